@@ -1,0 +1,105 @@
+#pragma once
+// The one application object: it owns every window, timer and piece of state
+// for the life of the process. Each subsystem is a set of its methods, kept
+// in the folder of that subsystem.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bridge/page_messages.h"
+#include "platform/json.h"
+#include "platform/platform.h"
+
+namespace ostrel {
+
+inline constexpr const char* kTitle = "Ostrel";
+inline constexpr const char* kAppId = "org.ostrel.Ostrel";
+inline constexpr double kPanelW = 440.0;
+inline constexpr double kPanelH = 740.0;
+
+class AppDelegate {
+public:
+    explicit AppDelegate(Platform& platform);
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
+    ~AppDelegate();
+
+    // Launch: creates the web view and the panel, loads the page and starts the timers.
+    void applicationDidFinishLaunching();
+
+    // Page bridge.
+    void userContentController(const std::optional<std::string>& body);
+    void handle(const PageMessage& message);
+    void reloadPage();
+    void webViewWebContentProcessDidTerminate();
+    NavigationPolicy decidePolicy(const std::string& uri);
+    void callJS(const std::string& fn, const Json& arg);
+    void evaluate(const std::string& script);
+    std::filesystem::path supportDir() const;
+    std::filesystem::path stateURL() const;
+    std::optional<std::filesystem::path> pageURL() const;
+    std::string bootScript() const;
+
+    // Companion panel.
+    void placePanel();
+    std::optional<Screen> targetScreen() const;
+    void updateClickThrough();
+
+    // Workspace.
+    std::optional<std::filesystem::path> claudeFolder() const;
+    std::optional<std::filesystem::path> orgDir() const;
+
+    // Owned by the menus, hot keys, sensing, enforcement, workspace data,
+    // time log and organizer. Each is a hook until its subsystem lands.
+    void buildMainMenu();
+    void setupStatusItem();
+    void refreshStatusTitle();
+    void setupHotKeys();
+    void setSpaceHotKey(bool on);
+    void startScrollMonitor();
+    void pushActivity();
+    void setTakeover(bool on, bool hide);
+    void setWhack(bool on);
+    void flashScreens();
+    void say(const std::string& text);
+    std::optional<std::string> hqJSON() const;
+    void refreshHQ();
+    void noteHQDone(const std::string& id, const std::string& title);
+    void checkSweeps();
+    void appendTimeLog(const Json& entry);
+    std::optional<std::string> timeCfgJSON() const;
+    void filesOp(const std::string& op, const std::vector<std::string>& scopes);
+
+    // Read by the tests and by the subsystems that own them.
+    const std::vector<Rect>& hits() const { return hitRects; }
+    const std::string& currentCorner() const { return corner; }
+    bool session() const { return inSession; }
+
+private:
+    void startTimers();
+    void saveState(const Json& state);
+    void openAddress(const std::string& url);
+    void openOrganizerFile(const std::string& path);
+    void loadPage();
+
+    Platform& platform;
+
+    std::unique_ptr<Panel> panel;
+    std::unique_ptr<WebView> web;
+    std::vector<Rect> hitRects;
+    std::optional<ClickShape> lastClick;  // the shape last given to the panel
+    bool takeover = false;
+    bool whacking = false;
+    bool sweepSent = false;
+    std::unique_ptr<TimerHandle> sweepTimer;
+    std::string corner = "br";
+    bool inSession = false;
+    bool hidden = false;
+    std::unique_ptr<TimerHandle> activityTimer;
+    std::unique_ptr<TimerHandle> mouseTimer;
+    std::unique_ptr<TimerHandle> hqTimer;
+};
+
+}  // namespace ostrel

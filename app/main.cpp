@@ -1,0 +1,39 @@
+// Ostrel: a focus coach living in a transparent panel at the corner of the screen.
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+
+#include <csignal>
+
+#include "app/app_delegate.h"
+#include "platform/linux/linux.h"
+
+namespace {
+
+gboolean quitOnSignal(gpointer loop) {
+    static_cast<ostrel::MainLoop*>(loop)->quit();
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The panel's click-through, placement and focus need X11 (XWayland on a Wayland session).
+    g_setenv("GDK_BACKEND", "x11", FALSE);
+    g_set_prgname("ostrel");
+    g_set_application_name(ostrel::kTitle);
+    if (!ostrel::linux_desktop::claimSingleInstance()) {
+        g_debug("Ostrel is already running in this session");
+        return 0;
+    }
+    if (!gtk_init_check(&argc, &argv)) {
+        g_printerr("ostrel: cannot open the X display (is DISPLAY set?)\n");
+        return 1;
+    }
+    ostrel::linux_desktop::LinuxPlatform platform;
+    ostrel::AppDelegate app(platform);
+    app.applicationDidFinishLaunching();
+    g_unix_signal_add(SIGTERM, quitOnSignal, &platform.loop());
+    g_unix_signal_add(SIGINT, quitOnSignal, &platform.loop());
+    gtk_main();
+    return 0;
+}

@@ -1,0 +1,10 @@
+#pragma once
+#include <string_view>
+
+namespace ostrel {
+
+// Orders texts with runs of digits compared by value, so "v10" follows "v9".
+// Returns -1, 0 or 1.
+int compareNumeric(std::string_view a, std::string_view b);
+
+}  // namespace ostrel

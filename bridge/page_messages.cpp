@@ -1,0 +1,119 @@
+#include "bridge/page_messages.h"
+
+#include <functional>
+#include <unordered_map>
+
+namespace ostrel {
+namespace {
+
+using Decoder = std::function<std::optional<PageMessage>(const Json&)>;
+
+const Json* member(const Json& m, const char* key) {
+    auto it = m.find(key);
+    return it == m.end() ? nullptr : &*it;
+}
+
+bool flag(const Json& m, const char* key) {
+    const Json* v = member(m, key);
+    return v && v->is_boolean() && v->get<bool>();
+}
+
+std::optional<std::string> text(const Json& m, const char* key) {
+    const Json* v = member(m, key);
+    if (!v || !v->is_string()) return std::nullopt;
+    return v->get<std::string>();
+}
+
+std::optional<std::vector<std::string>> texts(const Json& m, const char* key) {
+    const Json* v = member(m, key);
+    if (!v || !v->is_array()) return std::nullopt;
+    std::vector<std::string> out;
+    for (const auto& item : *v) {
+        if (!item.is_string()) return std::nullopt;
+        out.push_back(item.get<std::string>());
+    }
+    return out;
+}
+
+// Any inner list that is not all numbers spoils the whole message; lists of
+// another length than four are only skipped.
+std::optional<std::vector<Rect>> rects(const Json& m) {
+    const Json* v = member(m, "rects");
+    if (!v || !v->is_array()) return std::nullopt;
+    std::vector<Rect> out;
+    for (const auto& inner : *v) {
+        if (!inner.is_array()) return std::nullopt;
+        for (const auto& n : inner) {
+            if (!n.is_number()) return std::nullopt;
+        }
+        if (inner.size() == 4) {
+            out.push_back({inner[0].get<double>(), inner[1].get<double>(), inner[2].get<double>(),
+                           inner[3].get<double>()});
+        }
+    }
+    return out;
+}
+
+// For the types whose only field is a required text.
+template <typename T>
+std::optional<PageMessage> withText(const Json& m, const char* key) {
+    auto value = text(m, key);
+    if (!value) return std::nullopt;
+    return T{*value};
+}
+
+const std::unordered_map<std::string_view, Decoder>& decoders() {
+    static const std::unordered_map<std::string_view, Decoder> table{
+        {"hits", [](const Json& m) {
+             auto r = rects(m);
+             return r ? std::optional<PageMessage>(msg::Hits{*r}) : std::nullopt;
+         }},
+        {"save", [](const Json& m) {
+             const Json* state = member(m, "state");
+             return state ? std::optional<PageMessage>(msg::Save{*state}) : std::nullopt;
+         }},
+        {"key", [](const Json&) { return std::optional<PageMessage>(msg::Key{}); }},
+        {"strike", [](const Json& m) { return std::optional<PageMessage>(msg::Strike{flag(m, "on")}); }},
+        {"takeover", [](const Json& m) {
+             return std::optional<PageMessage>(msg::Takeover{flag(m, "on"), flag(m, "hide")});
+         }},
+        {"whack", [](const Json& m) { return std::optional<PageMessage>(msg::Whack{flag(m, "on")}); }},
+        {"files", [](const Json& m) {
+             return std::optional<PageMessage>(msg::Files{
+                 text(m, "op").value_or("plan"),
+                 texts(m, "scopes").value_or(std::vector<std::string>{"desktop", "downloads"})});
+         }},
+        {"open", [](const Json& m) { return withText<msg::Open>(m, "url"); }},
+        {"openfile", [](const Json& m) { return withText<msg::OpenFile>(m, "path"); }},
+        {"timelog", [](const Json& m) {
+             const Json* entry = member(m, "entry");
+             return entry && entry->is_object() ? std::optional<PageMessage>(msg::TimeLog{*entry}) : std::nullopt;
+         }},
+        {"copy", [](const Json& m) { return withText<msg::Copy>(m, "text"); }},
+        {"flash", [](const Json&) { return std::optional<PageMessage>(msg::Flash{}); }},
+        {"speak", [](const Json& m) { return withText<msg::Speak>(m, "text"); }},
+        {"corner", [](const Json& m) { return withText<msg::Corner>(m, "c"); }},
+        {"session", [](const Json& m) { return std::optional<PageMessage>(msg::Session{flag(m, "on")}); }},
+        {"hqdone", [](const Json& m) {
+             auto id = text(m, "id");
+             if (!id) return std::optional<PageMessage>();
+             return std::optional<PageMessage>(msg::HQDone{*id, text(m, "title").value_or("")});
+         }},
+        {"ready", [](const Json&) { return std::optional<PageMessage>(msg::Ready{}); }},
+    };
+    return table;
+}
+
+}  // namespace
+
+std::optional<PageMessage> decodePageMessage(std::string_view body) {
+    auto m = readJson(body);
+    if (!m || !m->is_object()) return std::nullopt;
+    auto type = text(*m, "t");
+    if (!type) return std::nullopt;
+    auto row = decoders().find(*type);
+    if (row == decoders().end()) return std::nullopt;
+    return row->second(*m);
+}
+
+}  // namespace ostrel

@@ -1,0 +1,97 @@
+// Small helpers shared by the coach's logic modules. Every module here is a
+// classic script: in the panel it attaches itself to window.Ostrel, under Node
+// it is a CommonJS module, so the same file runs in both without a build step.
+(function (root, factory) {
+  var m = factory();
+  if (typeof module !== 'undefined' && module.exports) module.exports = m;
+  else (root.Ostrel = root.Ostrel || {}).util = m;
+})(this, function () {
+  'use strict';
+
+  var MIN = 60000;
+
+  function pad2(n) { return (n < 10 ? '0' : '') + n; }
+
+  // Local calendar day, the unit streaks and "blocks per day" are counted in.
+  function dayKey(ms) {
+    var d = new Date(ms);
+    return d.getFullYear() + '-' + pad2(d.getMonth() + 1) + '-' + pad2(d.getDate());
+  }
+
+  // Steps by calendar day rather than by 24 h so a daylight-saving change
+  // never skips or repeats a day.
+  function addDays(key, n) {
+    var p = key.split('-');
+    var d = new Date(+p[0], +p[1] - 1, +p[2] + n, 12);
+    return dayKey(d.getTime());
+  }
+
+  function clock(ms) {
+    var d = new Date(ms);
+    return pad2(d.getHours()) + ':' + pad2(d.getMinutes());
+  }
+
+  // 25 min, 1 h 05 min, 0 min: durations the way a person reads them.
+  function minutes(ms) {
+    var m = Math.max(0, Math.floor(ms / MIN));
+    if (m < 60) return m + ' min';
+    var h = Math.floor(m / 60);
+    return h + ' h' + (m % 60 ? ' ' + pad2(m % 60) + ' min' : '');
+  }
+
+  function hours(ms) {
+    var h = ms / 3600000;
+    return (h >= 10 ? Math.round(h) : Math.round(h * 10) / 10) + ' h';
+  }
+
+  // Count-down text for a running block: 24:59, then 0:05.
+  function countdown(ms) {
+    var s = Math.max(0, Math.ceil(ms / 1000));
+    var h = Math.floor(s / 3600), m = Math.floor((s % 3600) / 60), sec = s % 60;
+    return (h ? h + ':' + pad2(m) : m) + ':' + pad2(sec);
+  }
+
+  function plural(n, one, many) { return n + ' ' + (n === 1 ? one : (many || one + 's')); }
+
+  function str(v, dflt) { return typeof v === 'string' ? v : (dflt === undefined ? '' : dflt); }
+
+  function num(v, dflt, lo, hi) {
+    if (typeof v !== 'number' || !isFinite(v)) return dflt;
+    if (lo !== undefined && v < lo) return lo;
+    if (hi !== undefined && v > hi) return hi;
+    return v;
+  }
+
+  function isObj(v) { return v !== null && typeof v === 'object' && !Array.isArray(v); }
+
+  // Boot globals arrive as script values, but a host may just as well hand
+  // over the JSON text; accept both and never throw on rubbish.
+  function parseMaybe(v) {
+    if (typeof v === 'string') {
+      try { return JSON.parse(v); } catch (e) { return null; }
+    }
+    return v === undefined ? null : v;
+  }
+
+  // Plain code-point order, the order the tidy report uses for its groups;
+  // JS's default string order compares UTF-16 units and puts some emoji wrong.
+  function cpCompare(a, b) {
+    var A = Array.from(a), B = Array.from(b);
+    var n = Math.min(A.length, B.length);
+    for (var i = 0; i < n; i++) {
+      var x = A[i].codePointAt(0), y = B[i].codePointAt(0);
+      if (x !== y) return x < y ? -1 : 1;
+    }
+    return A.length - B.length;
+  }
+
+  function pick(list, seed) {
+    if (!list.length) return '';
+    var i = Math.abs(Math.floor(seed)) % list.length;
+    return list[i];
+  }
+
+  return { MIN: MIN, pad2: pad2, dayKey: dayKey, addDays: addDays, clock: clock, minutes: minutes,
+    hours: hours, countdown: countdown, plural: plural, str: str, num: num, isObj: isObj,
+    parseMaybe: parseMaybe, cpCompare: cpCompare, pick: pick };
+});

@@ -1,0 +1,26 @@
+#pragma once
+// The app's JSON reader and writer: strict in what they accept, so a value
+// that could not round-trip is never sent to the page or stored.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace ostrel {
+
+// Keeps members in the order they were read or added.
+using Json = nlohmann::ordered_json;
+
+// Parses strict JSON whose top level is an object or an array; none otherwise
+// (syntax error, comments, trailing commas, invalid UTF-8, a bare scalar).
+std::optional<Json> readJson(std::string_view text);
+
+// Serialises any value; none when it holds a non-finite number or invalid
+// UTF-8. indent < 0 gives compact text.
+std::optional<std::string> writeJson(const Json& value, int indent = -1);
+
+// Like writeJson, but only for an object or an array at the top level.
+std::optional<std::string> writeJsonDocument(const Json& value, int indent = -1);
+
+}  // namespace ostrel

@@ -1,0 +1,46 @@
+#pragma once
+// The Linux desktop behind the platform interfaces: GTK 3 and WebKitGTK on X11.
+#include <gtk/gtk.h>
+
+#include <memory>
+
+#include "platform/file_settings.h"
+#include "platform/linux/gobject_ptr.h"
+#include "platform/platform.h"
+
+namespace ostrel::linux_desktop {
+
+std::unique_ptr<MainLoop> makeMainLoop();
+std::unique_ptr<Screens> makeScreens();
+std::unique_ptr<SharedWorkspace> makeSharedWorkspace();
+std::unique_ptr<WebView> makeWebView(WebViewConfig config);
+GtkWidget* widgetOf(WebView& view);
+std::unique_ptr<Panel> makePanel(GtkWidget* content, const Rect& frame);
+
+// The top-left pixel space of the display, anchored on the primary monitor.
+ScreenSpace screenSpace();
+
+// Where settings and the bundled page live (XDG folders, OSTREL_INFO).
+SettingsPaths settingsPaths();
+
+// Owns the app's name on the session bus; false when another Ostrel holds it.
+bool claimSingleInstance();
+
+class LinuxPlatform final : public Platform {
+public:
+    LinuxPlatform();
+    MainLoop& loop() override { return *loop_; }
+    Screens& screens() override { return *screens_; }
+    Settings& settings() override { return settings_; }
+    SharedWorkspace& workspace() override { return *workspace_; }
+    std::unique_ptr<WebView> makeWebView(WebViewConfig config) override;
+    std::unique_ptr<Panel> makePanel(WebView& content, const Rect& frame) override;
+
+private:
+    std::unique_ptr<MainLoop> loop_;
+    std::unique_ptr<Screens> screens_;
+    FileSettings settings_;
+    std::unique_ptr<SharedWorkspace> workspace_;
+};
+
+}  // namespace ostrel::linux_desktop

@@ -1,0 +1,123 @@
+// The companion panel: an undecorated, transparent, always-on-top GTK window
+// on every workspace, skipped by the taskbar and window cycling.
+#include <gdk/gdkx.h>
+
+#include <cmath>
+
+#include "platform/linux/linux.h"
+
+namespace ostrel::linux_desktop {
+namespace {
+
+using Region = UniqueCPtr<cairo_region_t, cairo_region_destroy>;
+
+// A pixel takes the click when its position lies in the half-open rectangle.
+cairo_rectangle_int_t pixelsOf(const Rect& r) {
+    const int x0 = int(std::ceil(r.minX())), y0 = int(std::ceil(r.minY()));
+    const int x1 = int(std::ceil(r.maxX())), y1 = int(std::ceil(r.maxY()));
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+class GtkPanel final : public Panel {
+public:
+    GtkPanel(GtkWidget* content, const Rect& frame) : window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)) {
+        GtkWindow* w = GTK_WINDOW(window_);
+        gtk_window_set_title(w, "Ostrel");
+        gtk_window_set_decorated(w, FALSE);
+        gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_UTILITY);
+        gtk_window_set_keep_above(w, TRUE);
+        gtk_window_stick(w);
+        gtk_window_set_skip_taskbar_hint(w, TRUE);
+        gtk_window_set_skip_pager_hint(w, TRUE);
+        gtk_window_set_accept_focus(w, FALSE);
+        gtk_window_set_focus_on_map(w, FALSE);
+        makeTransparent();
+        gtk_container_add(GTK_CONTAINER(window_), content);
+        g_signal_connect(window_, "realize", G_CALLBACK(&GtkPanel::realized), this);
+        g_signal_connect(window_, "focus-out-event", G_CALLBACK(&GtkPanel::focusLost), this);
+        g_signal_connect(window_, "delete-event", G_CALLBACK(gtk_true), nullptr);  // the panel is never closed
+        setFrame(frame);
+    }
+    ~GtkPanel() override {
+        g_signal_handlers_disconnect_by_data(window_, this);
+        gtk_widget_destroy(window_);
+    }
+
+    Rect frame() const override { return frame_; }
+
+    void setFrame(const Rect& frame) override {
+        frame_ = frame;
+        const Rect r = screenSpace().toTopLeft(frame);
+        gtk_window_move(GTK_WINDOW(window_), int(std::lround(r.x)), int(std::lround(r.y)));
+        gtk_window_resize(GTK_WINDOW(window_), std::max(1, int(std::lround(r.width))),
+                          std::max(1, int(std::lround(r.height))));
+    }
+
+    void showInactive() override { gtk_widget_show_all(window_); }
+
+    void setClickShape(const ClickShape& shape) override {
+        shape_ = shape;
+        applyShape();
+    }
+
+    void makeKey() override {
+        gtk_window_set_accept_focus(GTK_WINDOW(window_), TRUE);
+        GdkWindow* gdk = gtk_widget_get_window(window_);
+        gtk_window_present_with_time(GTK_WINDOW(window_), gdk ? gdk_x11_get_server_time(gdk) : GDK_CURRENT_TIME);
+    }
+
+private:
+    void makeTransparent() {
+        if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window_))) {
+            gtk_widget_set_visual(window_, rgba);
+        }
+        gtk_widget_set_app_paintable(window_, TRUE);
+        g_signal_connect(window_, "draw", G_CALLBACK(&GtkPanel::clear), nullptr);
+    }
+
+    void applyShape() {
+        GdkWindow* gdk = gtk_widget_get_window(window_);
+        if (!gdk) return;  // applied on realize
+        if (shape_.mode == ClickMode::Everywhere) {
+            gdk_window_input_shape_combine_region(gdk, nullptr, 0, 0);
+            return;
+        }
+        Region region(cairo_region_create());
+        if (shape_.mode == ClickMode::Hits) {
+            for (const Rect& r : shape_.hits) {
+                const cairo_rectangle_int_t pixels = pixelsOf(r);
+                cairo_region_union_rectangle(region.get(), &pixels);
+            }
+        }
+        gdk_window_input_shape_combine_region(gdk, region.get(), 0, 0);
+    }
+
+    static gboolean clear(GtkWidget*, cairo_t* cr, gpointer) {
+        cairo_save(cr);
+        cairo_set_source_rgba(cr, 0, 0, 0, 0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        return FALSE;
+    }
+
+    static void realized(GtkWidget*, GtkPanel* self) { self->applyShape(); }
+
+    // Keys reach the panel only while the page asked for them.
+    static gboolean focusLost(GtkWidget* w, GdkEvent*, gpointer) {
+        gtk_window_set_accept_focus(GTK_WINDOW(w), FALSE);
+        return FALSE;
+    }
+
+    GtkWidget* window_;
+    Rect frame_;
+    ClickShape shape_;  // nothing until told otherwise: a new panel lets every click through
+};
+
+}  // namespace
+
+std::unique_ptr<Panel> makePanel(GtkWidget* content, const Rect& frame) {
+    return std::make_unique<GtkPanel>(content, frame);
+}
+
+}  // namespace ostrel::linux_desktop

@@ -1,0 +1,113 @@
+// The page's web view: WebKitGTK with the "tavik" message handler.
+#include <webkit2/webkit2.h>
+
+#include "platform/linux/linux.h"
+
+namespace ostrel::linux_desktop {
+namespace {
+
+class GtkWebView final : public WebView {
+public:
+    explicit GtkWebView(WebViewConfig config) : events_(std::move(config.events)) {
+        WebKitUserContentManager* ucm = webkit_user_content_manager_new();
+        // Connected before registering, or the first messages could be missed.
+        g_signal_connect(ucm, "script-message-received::tavik", G_CALLBACK(&GtkWebView::messageReceived), this);
+        webkit_user_content_manager_register_script_message_handler(ucm, "tavik");
+        GObjectPtr<WebKitWebsitePolicies> policies(
+            webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
+        view_ = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", ucm, "website-policies",
+                                        policies.get(), nullptr));
+        g_object_ref_sink(view_);
+        g_object_unref(ucm);
+        configure();
+        setBootScript(config.bootScript);
+    }
+    ~GtkWebView() override {
+        g_signal_handlers_disconnect_by_data(view_, this);
+        g_signal_handlers_disconnect_by_data(manager(), this);
+        g_object_unref(view_);
+    }
+
+    GtkWidget* widget() const { return view_; }
+
+    void setBootScript(const std::string& source) override {
+        WebKitUserContentManager* ucm = manager();
+        webkit_user_content_manager_remove_all_scripts(ucm);
+        WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                                          nullptr);
+        webkit_user_content_manager_add_script(ucm, script);
+        webkit_user_script_unref(script);
+    }
+
+    void loadFile(const std::filesystem::path& file) override {
+        g_autofree char* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+        if (uri) webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_), uri);
+    }
+
+    void reloadFromOrigin() override { webkit_web_view_reload_bypass_cache(WEBKIT_WEB_VIEW(view_)); }
+
+    void evaluate(const std::string& script) override {
+        webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view_), script.c_str(), -1, nullptr, nullptr, nullptr,
+                                            nullptr, nullptr);
+    }
+
+private:
+    WebKitUserContentManager* manager() const {
+        return webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(view_));
+    }
+
+    void configure() {
+        WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view_));
+        webkit_settings_set_enable_developer_extras(settings, TRUE);
+        webkit_settings_set_allow_file_access_from_file_urls(settings, TRUE);
+        webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+        const GdkRGBA clear{0, 0, 0, 0};
+        webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view_), &clear);
+        g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkWebView::decidePolicy), this);
+        g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&GtkWebView::terminated), this);
+    }
+
+    static void messageReceived(WebKitUserContentManager*, WebKitJavascriptResult* result, GtkWebView* self) {
+        JSCValue* value = webkit_javascript_result_get_js_value(result);
+        std::optional<std::string> body;
+        if (jsc_value_is_string(value)) {
+            g_autofree char* text = jsc_value_to_string(value);
+            body = text;
+        }
+        if (self->events_.message) self->events_.message(body);
+    }
+
+    static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                 GtkWebView* self) {
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+            type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+            return FALSE;
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        const bool allow = !self->events_.decidePolicy ||
+                           self->events_.decidePolicy(uri ? uri : "") == NavigationPolicy::Allow;
+        if (allow) {
+            webkit_policy_decision_use(decision);
+        } else {
+            webkit_policy_decision_ignore(decision);
+        }
+        return TRUE;
+    }
+
+    static void terminated(WebKitWebView*, WebKitWebProcessTerminationReason, GtkWebView* self) {
+        if (self->events_.processTerminated) self->events_.processTerminated();
+    }
+
+    WebViewEvents events_;
+    GtkWidget* view_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<WebView> makeWebView(WebViewConfig config) { return std::make_unique<GtkWebView>(std::move(config)); }
+
+GtkWidget* widgetOf(WebView& view) { return static_cast<GtkWebView&>(view).widget(); }
+
+}  // namespace ostrel::linux_desktop

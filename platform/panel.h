@@ -1,0 +1,32 @@
+#pragma once
+#include <vector>
+
+#include "platform/geometry.h"
+
+namespace ostrel {
+
+// Where the panel takes clicks: nowhere, everywhere, or exactly on the hit
+// rectangles (page coordinates). The window system applies the shape, so a
+// click lands right at every edge without the pointer being polled.
+enum class ClickMode { Nowhere, Everywhere, Hits };
+
+struct ClickShape {
+    ClickMode mode = ClickMode::Nowhere;
+    std::vector<Rect> hits;  // only for ClickMode::Hits
+    bool operator==(const ClickShape&) const = default;
+};
+
+// The borderless, transparent, always-on-top companion window holding the web view.
+class Panel {
+public:
+    virtual ~Panel() = default;
+    virtual Rect frame() const = 0;
+    virtual void setFrame(const Rect& frame) = 0;
+    // Shows the panel without taking keyboard focus.
+    virtual void showInactive() = 0;
+    virtual void setClickShape(const ClickShape& shape) = 0;
+    // Gives the panel keyboard focus so key presses reach the page.
+    virtual void makeKey() = 0;
+};
+
+}  // namespace ostrel

@@ -1,0 +1,33 @@
+#pragma once
+#include <memory>
+
+#include "platform/main_loop.h"
+#include "platform/panel.h"
+#include "platform/screens.h"
+#include "platform/settings.h"
+#include "platform/shared_workspace.h"
+#include "platform/web_view.h"
+
+namespace ostrel {
+
+struct WebViewConfig {
+    std::string bootScript;
+    WebViewEvents events;
+};
+
+// Everything the app needs of the desktop. Linux has the real one; the tests a fake.
+class Platform {
+public:
+    virtual ~Platform() = default;
+    virtual MainLoop& loop() = 0;
+    virtual Screens& screens() = 0;
+    virtual Settings& settings() = 0;
+    virtual SharedWorkspace& workspace() = 0;
+    // A web view with the "tavik" message handler, file access beside the page,
+    // media without a click, and a transparent background.
+    virtual std::unique_ptr<WebView> makeWebView(WebViewConfig config) = 0;
+    // The companion panel showing that web view, created hidden and click-through.
+    virtual std::unique_ptr<Panel> makePanel(WebView& content, const Rect& frame) = 0;
+};
+
+}  // namespace ostrel
