@@ -1,0 +1,216 @@
+#pragma once
+// A platform that only records: every call the core makes shows up in its
+// fields and, for the calls whose order matters, in one shared event log.
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/json.h"
+#include "platform/platform.h"
+
+namespace ostrel::fake {
+
+using EventLog = std::vector<std::string>;
+
+// A folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::filesystem::path& p) const { return path_ / p; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Creates the file (and its folders) with this text.
+void writeText(const std::filesystem::path& file, const std::string& text);
+
+class FakeMainLoop final : public MainLoop {
+public:
+    struct Timer {
+        std::chrono::milliseconds interval;
+        bool repeating;
+        std::function<void()> action;
+        bool alive = true;
+    };
+
+    explicit FakeMainLoop(EventLog& log) : log_(log) {}
+
+    std::unique_ptr<TimerHandle> every(std::chrono::milliseconds interval, std::function<void()> action) override;
+    std::unique_ptr<TimerHandle> after(std::chrono::milliseconds delay, std::function<void()> action) override;
+    void post(std::function<void()> work) override;
+    void background(std::function<void()> work) override;
+    void quit() override { ++quits; }
+
+    // Every timer ever made, in the order made; destroyed ones stay, marked dead.
+    const std::vector<std::shared_ptr<Timer>>& timers() const { return timers_; }
+    // Fires one timer as the loop would; false when its handle is gone.
+    bool fire(size_t index);
+    // Fires every live timer with this interval; how many fired.
+    int fireEvery(std::chrono::milliseconds interval);
+    // Runs posted work, including work posted while running, until none is left.
+    int runPosted();
+    int runBackground();
+    size_t pendingPosted() const;
+
+    int quits = 0;
+
+private:
+    std::unique_ptr<TimerHandle> add(std::chrono::milliseconds interval, bool repeating, std::function<void()> action);
+
+    EventLog& log_;
+    std::vector<std::shared_ptr<Timer>> timers_;
+    mutable std::mutex queueLock_;
+    std::deque<std::function<void()>> posted_;
+    std::deque<std::function<void()>> background_;
+};
+
+class FakeScreens final : public Screens {
+public:
+    explicit FakeScreens(EventLog& log) : log_(log) {}
+
+    std::vector<Screen> screens() const override { return list; }
+    std::optional<Screen> mainScreen() const override;
+    Point mouseLocation() const override { return mouse; }
+    void observeChanges(std::function<void()> onChange) override;
+
+    // What the window system reports when the screens change.
+    void change() const {
+        if (observer) observer();
+    }
+
+    std::vector<Screen> list;
+    std::optional<size_t> mainIndex = 0;
+    Point mouse;
+    std::function<void()> observer;
+
+private:
+    EventLog& log_;
+};
+
+// Holds any JSON value, so a test can store what a hand-edited file could hold.
+class FakeSettings final : public Settings {
+public:
+    FakeSettings(std::filesystem::path support, std::filesystem::path resources)
+        : support_(std::move(support)), resources_(std::move(resources)) {}
+
+    std::optional<std::string> infoString(std::string_view key) const override;
+    std::optional<std::string> defaultString(std::string_view key) const override;
+    bool setDefaultString(std::string_view key, const std::string& value) override;
+    std::filesystem::path supportDir() const override;
+    std::filesystem::path resourceDir() const override { return resources_; }
+
+    void setInfo(const std::string& key, Json value);
+    void setDefault(const std::string& key, Json value);
+
+private:
+    mutable std::mutex lock_;
+    std::map<std::string, Json, std::less<>> info_;
+    std::map<std::string, Json, std::less<>> defaults_;
+    std::filesystem::path support_;
+    std::filesystem::path resources_;
+};
+
+class FakeWorkspace final : public SharedWorkspace {
+public:
+    explicit FakeWorkspace(EventLog& log) : log_(log) {}
+    bool openURI(const std::string& uri) override;
+    void copyText(const std::string& text) override { copied.push_back(text); }
+
+    std::vector<std::string> opened;  // every attempt, failed ones too
+    std::vector<std::string> copied;
+    bool openFails = false;
+
+private:
+    EventLog& log_;
+};
+
+class FakeWebView final : public WebView {
+public:
+    FakeWebView(WebViewConfig config, EventLog& log);
+
+    void setBootScript(const std::string& source) override;
+    void loadFile(const std::filesystem::path& file) override;
+    void reloadFromOrigin() override;
+    void evaluate(const std::string& script) override { evaluated.push_back(script); }
+
+    // What the page and the web process would report to the app.
+    void postMessage(const std::string& body) const { events_.message(body); }
+    void postNonText() const { events_.message(std::nullopt); }
+    void terminateProcess() const { events_.processTerminated(); }
+    NavigationPolicy navigate(const std::string& uri) const { return events_.decidePolicy(uri); }
+
+    // The boot script in force: the one given at creation or the last one set.
+    const std::string& bootScript() const { return bootScripts.back(); }
+
+    std::vector<std::string> bootScripts;  // the creation one first
+    std::vector<std::filesystem::path> loaded;
+    int reloads = 0;
+    std::vector<std::string> evaluated;
+
+private:
+    WebViewEvents events_;
+    EventLog& log_;
+};
+
+class FakePanel final : public Panel {
+public:
+    FakePanel(WebView& content, const Rect& frame, EventLog& log) : content(&content), frame_(frame), log_(log) {}
+
+    Rect frame() const override { return frame_; }
+    void setFrame(const Rect& frame) override;
+    void showInactive() override;
+    void setClickShape(const ClickShape& shape) override;
+    void makeKey() override { ++makeKeys; }
+
+    WebView* content;
+    bool shown = false;
+    std::vector<ClickShape> shapes;
+    int makeKeys = 0;
+
+private:
+    Rect frame_;
+    EventLog& log_;
+};
+
+class FakePlatform final : public Platform {
+public:
+    // Support and resource folders live in a fresh temporary folder.
+    FakePlatform();
+
+    MainLoop& loop() override { return mainLoop; }
+    Screens& screens() override { return screenList; }
+    Settings& settings() override { return *activeSettings; }
+    SharedWorkspace& workspace() override { return desktop; }
+    std::unique_ptr<WebView> makeWebView(WebViewConfig config) override;
+    std::unique_ptr<Panel> makePanel(WebView& content, const Rect& frame) override;
+
+    // Where the core's files go.
+    std::filesystem::path supportDir() const { return temp / "support"; }
+    std::filesystem::path resourceDir() const { return temp / "resources"; }
+    std::filesystem::path stateFile() const { return supportDir() / "ostrel-state.json"; }
+
+    TempDir temp;
+    EventLog log;
+    FakeMainLoop mainLoop{log};
+    FakeScreens screenList{log};
+    FakeSettings fakeSettings;
+    Settings* activeSettings = &fakeSettings;  // a test may put real file settings here
+    FakeWorkspace desktop{log};
+    // Owned by the app; null until it made them.
+    FakeWebView* web = nullptr;
+    FakePanel* panel = nullptr;
+    std::optional<Rect> panelCreatedWith;
+};
+
+}  // namespace ostrel::fake

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "fake/app_fixture.h"
+
+namespace ostrel {
+namespace {
+
+using std::chrono::milliseconds;
+
+class LaunchTest : public fake::AppTest {};
+
+TEST_F(LaunchTest, BuildsWindowsThenLoadsThePageThenStartsPeriodicWork) {
+    fake::writeText(platform.resourceDir() / "ostrel.html", "<p>");
+    launch();
+    EXPECT_EQ(platform.log, (fake::EventLog{
+                                "makeWebView",
+                                "makePanel",
+                                "setFrame",
+                                "showInactive",
+                                "loadFile ostrel.html",
+                                "every 1000",
+                                "every 33",
+                                "every 600000",
+                                "every 60000",
+                                "observeChanges",
+                            }));
+    ASSERT_TRUE(platform.panel);
+    EXPECT_EQ(platform.panel->content, platform.web);
+    EXPECT_EQ(*platform.panelCreatedWith, (Rect{0, 0, kPanelW, kPanelH}));
+}
+
+TEST_F(LaunchTest, NoTimerFiresDuringLaunch) {
+    launch();
+    // The mouse timer's first firing would apply a click shape.
+    EXPECT_TRUE(platform.panel->shapes.empty());
+    EXPECT_TRUE(platform.web->evaluated.empty());
+    EXPECT_EQ(platform.mainLoop.pendingPosted(), 0u);
+}
+
+TEST_F(LaunchTest, FirstShownBottomRightOfTheMainScreensWorkArea) {
+    platform.screenList.list = {Screen{{0, 0, 1920, 1080}, {0, 40, 1920, 1016}}};
+    launch();
+    EXPECT_EQ(platform.panel->frame(), (Rect{1920 - kPanelW, 40, kPanelW, kPanelH}));
+    EXPECT_TRUE(platform.panel->shown);
+}
+
+TEST_F(LaunchTest, RunsWithoutAPageAndShowsItOnReloadOnceItExists) {
+    launch();
+    EXPECT_TRUE(platform.web->loaded.empty());
+    platform.mainLoop.fireEvery(milliseconds(33));
+    EXPECT_EQ(platform.panel->shapes.size(), 1u);
+
+    fake::writeText(platform.resourceDir() / "ostrel.html", "<p>");
+    app.reloadPage();
+    ASSERT_EQ(platform.web->loaded.size(), 1u);
+    EXPECT_EQ(platform.web->loaded[0], platform.resourceDir() / "ostrel.html");
+}
+
+TEST_F(LaunchTest, ScreenChangeReplacesThePanel) {
+    launch();
+    platform.screenList.list = {Screen{{0, 0, 1280, 800}, {0, 0, 1280, 760}}};
+    platform.screenList.change();
+    EXPECT_EQ(platform.panel->frame(), (Rect{1280 - kPanelW, 0, kPanelW, kPanelH}));
+}
+
+TEST_F(LaunchTest, TimersStopWithTheApplicationObject) {
+    fake::FakePlatform outlives;
+    {
+        AppDelegate shortLived(outlives);
+        shortLived.applicationDidFinishLaunching();
+    }
+    ASSERT_EQ(outlives.mainLoop.timers().size(), 4u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_FALSE(outlives.mainLoop.fire(i)) << "timer " << i;
+}
+
+}  // namespace
+}  // namespace ostrel
