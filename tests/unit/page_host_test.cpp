@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include "bridge/page_host.h"
+#include "fake/app_fixture.h"
+
+namespace ostrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PageURLTest : public fake::AppTest {
+protected:
+    fs::path pages() const { return platform.temp / "pages"; }
+    void configure(const fs::path& page) { platform.fakeSettings.setInfo("TavikWebFile", page.string()); }
+    void make(const fs::path& file) { fake::writeText(file, "<p>"); }
+};
+
+TEST_F(PageURLTest, HighestNumberedCopyBesideThePageWins) {
+    make(pages() / "page.html");
+    make(pages() / "ostrel-app-v9.html");
+    make(pages() / "ostrel-app-v10.html");
+    make(pages() / "ostrel-app-v2.html");
+    configure(pages() / "page.html");
+    EXPECT_EQ(app.pageURL(), pages() / "ostrel-app-v10.html");
+}
+
+TEST_F(PageURLTest, CopyNamesAreMatchedCaseSensitively) {
+    make(pages() / "ostrel-app-v9.html");
+    make(pages() / "ostrel-app-v11.HTML");
+    make(pages() / "Ostrel-app-v12.html");
+    make(pages() / "ostrel-app-v13.html.bak");
+    configure(pages() / "page.html");
+    EXPECT_EQ(app.pageURL(), pages() / "ostrel-app-v9.html");
+}
+
+TEST_F(PageURLTest, CopiesAreUsedEvenWhenThePageItselfIsMissing) {
+    make(pages() / "ostrel-app-v3.html");
+    make(platform.resourceDir() / "ostrel.html");
+    configure(pages() / "missing.html");
+    EXPECT_EQ(app.pageURL(), pages() / "ostrel-app-v3.html");
+}
+
+TEST_F(PageURLTest, ThePageItselfWithoutCopies) {
+    make(pages() / "page.html");
+    make(pages() / "ostrel-app.html");
+    make(platform.resourceDir() / "ostrel.html");
+    configure(pages() / "page.html");
+    EXPECT_EQ(app.pageURL(), pages() / "page.html");
+}
+
+TEST_F(PageURLTest, FallsBackToTheBundledPage) {
+    make(platform.resourceDir() / "ostrel.html");
+    const fs::path bundled = platform.resourceDir() / "ostrel.html";
+
+    EXPECT_EQ(app.pageURL(), bundled) << "no setting";
+    configure(pages() / "missing.html");
+    EXPECT_EQ(app.pageURL(), bundled) << "missing page, no copies";
+    make(platform.temp / "plain-file");
+    configure(platform.temp / "plain-file" / "page.html");
+    EXPECT_EQ(app.pageURL(), bundled) << "folder cannot be listed";
+
+    make(pages() / "ostrel-app-v9.html");
+    platform.fakeSettings.setInfo("TavikWebFile", 42);
+    EXPECT_EQ(app.pageURL(), bundled) << "a number is no path";
+}
+
+TEST_F(PageURLTest, NoneWhenNothingExists) {
+    configure(pages() / "missing.html");
+    EXPECT_EQ(app.pageURL(), std::nullopt);
+}
+
+TEST(CompareNumeric, DigitRunsCompareByValue) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int expected;
+    };
+    for (const Case& c : {
+             Case{"ostrel-app-v9.html", "ostrel-app-v10.html", -1},
+             Case{"v10", "v9", 1},
+             Case{"v2.10", "v2.9", 1},
+             Case{"x2y10", "x2y9", 1},
+             Case{"v99999999999999999999", "v100000000000000000000", -1},  // beyond 64 bits
+             Case{"v7", "v7", 0},
+             Case{"v9", "v9a", -1},
+             Case{"", "a", -1},
+             Case{"abd", "abc", 1},
+             Case{"B", "a", -1},  // no case folding
+             Case{"v1.html", "v1.htm", 1},
+         }) {
+        EXPECT_EQ(compareNumeric(c.a, c.b), c.expected) << c.a << " vs " << c.b;
+        EXPECT_EQ(compareNumeric(c.b, c.a), -c.expected) << c.b << " vs " << c.a;
+    }
+}
+
+struct BootCase {
+    const char* name;
+    std::optional<std::string> stateFile;
+    std::string script;
+};
+
+class BootScriptTest : public fake::AppTest, public ::testing::WithParamInterface<BootCase> {};
+
+TEST_P(BootScriptTest, InsertsOnlyAJSONObjectAsTheWriterWritesIt) {
+    if (GetParam().stateFile) fake::writeText(platform.stateFile(), *GetParam().stateFile);
+    EXPECT_EQ(app.bootScript(), GetParam().script);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StateFiles, BootScriptTest,
+    ::testing::Values(
+        BootCase{"NoFile", std::nullopt, ""},
+        BootCase{"EmptyFile", "", ""},
+        BootCase{"EmptyObject", "{}", "window.TAVIK_BOOT={};\n"},
+        BootCase{"Reserialised", "{ \"a\" : 1 }\n", "window.TAVIK_BOOT={\"a\":1};\n"},
+        BootCase{"KeyOrderAndNumbersKept", R"({"z":1,"a":[true,null,0.5],"m":{"y":"é","b":-3}})",
+                 "window.TAVIK_BOOT={\"z\":1,\"a\":[true,null,0.5],\"m\":{\"y\":\"é\",\"b\":-3}};\n"},
+        BootCase{"LeadingBlank", " {}", ""},
+        BootCase{"Array", "[1,2]", ""},
+        BootCase{"ScriptInBraces", "{alert(1)}", ""},
+        BootCase{"ScriptAfterObject", "{\"a\":1};alert(1)", ""},
+        BootCase{"ObjectThenComment", "{\"a\":1}//", ""},
+        BootCase{"Unterminated", "{\"a\":1", ""},
+        BootCase{"InvalidUTF8", "{\"a\":\"\xff\"}", ""},
+        BootCase{"NumberTooLarge", "{\"a\":1e999}", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class ReloadTest : public fake::AppTest {};
+
+TEST_F(ReloadTest, LaunchInstallsTheBootScript) {
+    fake::writeText(platform.stateFile(), "{\"belt\":\"white\"}");
+    launch();
+    EXPECT_EQ(platform.web->bootScripts, std::vector<std::string>{"window.TAVIK_BOOT={\"belt\":\"white\"};\n"});
+}
+
+TEST_F(ReloadTest, ReloadTakesTheLatestStateAndTheNewestCopy) {
+    const fs::path pages = platform.temp / "pages";
+    fake::writeText(pages / "ostrel-app-v1.html", "<p>");
+    platform.fakeSettings.setInfo("TavikWebFile", (pages / "page.html").string());
+    launch();
+    post({{"t", "save"}, {"state", {{"n", 2}}}});
+    fake::writeText(pages / "ostrel-app-v2.html", "<p>");
+
+    app.reloadPage();
+    EXPECT_EQ(platform.web->bootScript(), "window.TAVIK_BOOT={\"n\":2};\n");
+    EXPECT_EQ(platform.web->loaded, (std::vector<fs::path>{pages / "ostrel-app-v1.html", pages / "ostrel-app-v2.html"}));
+    EXPECT_EQ(platform.web->reloads, 0);
+}
+
+TEST_F(ReloadTest, WithoutAPageReloadsTheCurrentDocument) {
+    launch();
+    app.reloadPage();
+    EXPECT_TRUE(platform.web->loaded.empty());
+    EXPECT_EQ(platform.web->reloads, 1);
+    EXPECT_EQ(platform.web->bootScripts.size(), 2u);
+}
+
+TEST_F(ReloadTest, EndedWebProcessBringsThePageBackWithItsSavedState) {
+    fake::writeText(platform.resourceDir() / "ostrel.html", "<p>");
+    launch();
+    post({{"t", "save"}, {"state", {{"streak", 5}}}});
+    platform.log.clear();
+
+    platform.web->terminateProcess();
+    EXPECT_EQ(platform.log, (fake::EventLog{"setBootScript", "loadFile ostrel.html"}));
+    EXPECT_EQ(platform.web->bootScript(), "window.TAVIK_BOOT={\"streak\":5};\n");
+}
+
+struct NavigationCase {
+    const char* uri;
+    NavigationPolicy policy;
+    bool openedOutside;
+};
+
+class NavigationTest : public fake::AppTest, public ::testing::WithParamInterface<NavigationCase> {};
+
+TEST_P(NavigationTest, WebAddressesLeaveForTheBrowser) {
+    launch();
+    for (bool openFails : {false, true}) {
+        platform.desktop.openFails = openFails;
+        platform.desktop.opened.clear();
+        EXPECT_EQ(platform.web->navigate(GetParam().uri), GetParam().policy);
+        EXPECT_EQ(platform.desktop.opened.size(), GetParam().openedOutside ? 1u : 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, NavigationTest,
+    ::testing::Values(NavigationCase{"file:///home/u/page/other.html", NavigationPolicy::Allow, false},
+                      NavigationCase{"about:blank", NavigationPolicy::Allow, false},
+                      NavigationCase{"https://example.org/a?b=c", NavigationPolicy::Cancel, true},
+                      NavigationCase{"http://example.org/", NavigationPolicy::Cancel, true},
+                      NavigationCase{"HTTPS://example.org/", NavigationPolicy::Allow, false},
+                      NavigationCase{"httpsx://example.org/", NavigationPolicy::Allow, false},
+                      NavigationCase{"data:text/html,hi", NavigationPolicy::Allow, false},
+                      NavigationCase{"", NavigationPolicy::Allow, false}));
+
+}  // namespace
+}  // namespace ostrel

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include "fake/app_fixture.h"
+
+namespace ostrel {
+namespace {
+
+using std::chrono::milliseconds;
+
+Screen screen(Rect frame, Rect visible) { return {frame, visible}; }
+Screen screen(Rect frame) { return {frame, frame}; }
+
+struct PlaceCase {
+    const char* name;
+    std::vector<Screen> screens;
+    std::optional<size_t> main;
+    const char* corner;
+    Rect expected;
+};
+
+class PlacePanelTest : public fake::AppTest, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(PlacePanelTest, RestsOnTheBottomOfTheWorkAreaInItsCorner) {
+    const PlaceCase& c = GetParam();
+    launch();
+    platform.screenList.list = c.screens;
+    platform.screenList.mainIndex = c.main;
+    post({{"t", "corner"}, {"c", c.corner}});
+    EXPECT_EQ(platform.panel->frame(), c.expected);
+    EXPECT_EQ(app.currentCorner(), c.corner);
+}
+
+const Rect kLaptop{0, 0, 1440, 900};
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, PlacePanelTest,
+    ::testing::Values(
+        PlaceCase{"ShortWorkAreaLimitsHeight", {screen({0, 0, 1920, 700})}, 0, "br", {1480, 0, 440, 700}},
+        PlaceCase{"TallWorkAreaCapsHeight", {screen({0, 0, 1920, 900})}, 0, "br", {1480, 0, 440, 740}},
+        PlaceCase{"BottomDockLeft", {screen(kLaptop, {0, 70, 1440, 808})}, 0, "bl", {0, 70, 440, 740}},
+        PlaceCase{"BottomDockRight", {screen(kLaptop, {0, 70, 1440, 808})}, 0, "br", {1000, 70, 440, 740}},
+        PlaceCase{"LeftDockLeft", {screen(kLaptop, {64, 0, 1376, 876})}, 0, "bl", {64, 0, 440, 740}},
+        PlaceCase{"EmptyCornerIsRight", {screen(kLaptop)}, 0, "", {1000, 0, 440, 740}},
+        PlaceCase{"UpperCaseBLIsRight", {screen(kLaptop)}, 0, "BL", {1000, 0, 440, 740}},
+        PlaceCase{"OtherWordIsRight", {screen(kLaptop)}, 0, "left", {1000, 0, 440, 740}},
+        PlaceCase{"NoMainScreenTakesFirst",
+                  {screen({-1280, 100, 1280, 1024}), screen(kLaptop)}, std::nullopt, "bl", {-1280, 100, 440, 740}},
+        PlaceCase{"MainScreenLeftOfOrigin",
+                  {screen(kLaptop), screen({-1280, -200, 1280, 1024}, {-1280, -160, 1280, 984})}, 1, "br",
+                  {-440, -160, 440, 740}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlacePanelTest, NoScreenLeavesThePanelWhereItIs) {
+    launch();
+    const Rect before = platform.panel->frame();
+    platform.screenList.list.clear();
+    platform.screenList.change();
+    post({{"t", "corner"}, {"c", "bl"}});
+    EXPECT_EQ(platform.panel->frame(), before);
+}
+
+struct TargetCase {
+    const char* name;
+    std::vector<Screen> screens;
+    std::optional<size_t> main;
+    Point mouse;
+    std::optional<size_t> expected;  // index into screens
+};
+
+class TargetScreenTest : public fake::AppTest, public ::testing::WithParamInterface<TargetCase> {};
+
+TEST_P(TargetScreenTest, IsTheScreenUnderThePointer) {
+    const TargetCase& c = GetParam();
+    platform.screenList.list = c.screens;
+    platform.screenList.mainIndex = c.main;
+    platform.screenList.mouse = c.mouse;
+    const auto chosen = app.targetScreen();
+    if (!c.expected) {
+        EXPECT_FALSE(chosen);
+    } else {
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(*chosen, c.screens[*c.expected]);
+    }
+}
+
+const Screen kPrimary = screen({0, 0, 1920, 1080});
+const Screen kRight = screen({1920, 0, 1280, 720});   // shorter: a gap above it
+const Screen kBelow = screen({0, -1080, 1920, 1080});
+const Screen kLeftAbove = screen({-1280, 1080, 1280, 1024});
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, TargetScreenTest,
+    ::testing::Values(
+        TargetCase{"OnSecond", {kPrimary, kRight}, 0, {2500, 300}, 1},
+        TargetCase{"RightEdgeBelongsToTheNext", {kPrimary, kRight}, 0, {1920, 300}, 1},
+        TargetCase{"TopEdgeIsInside", {kRight, kPrimary}, 1, {100, 1080}, 1},
+        TargetCase{"BottomEdgeBelongsToTheScreenBelow", {kPrimary, kBelow}, 0, {0, 0}, 1},
+        TargetCase{"LeftOfAndAbovePrimary", {kPrimary, kLeftAbove}, 0, {-100, 1500}, 1},
+        TargetCase{"BetweenScreensFallsBackToMain", {kRight, kPrimary}, 1, {2500, 900}, 1},
+        TargetCase{"NowhereAndNoMainTakesFirst", {kRight, kPrimary}, std::nullopt, {5000, 5000}, 0},
+        TargetCase{"NoScreens", {}, std::nullopt, {0, 0}, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class ClickThroughTest : public fake::AppTest {
+protected:
+    void tick() { platform.mainLoop.fireEvery(milliseconds(33)); }
+    const std::vector<ClickShape>& applied() const { return platform.panel->shapes; }
+};
+
+TEST_F(ClickThroughTest, FirstTickAppliesTheShapeEvenWithoutHits) {
+    launch();
+    tick();
+    ASSERT_EQ(applied().size(), 1u);
+    EXPECT_EQ(applied()[0], (ClickShape{ClickMode::Hits, {}}));
+}
+
+TEST_F(ClickThroughTest, TouchesTheWindowOnlyWhenTheHitsChange) {
+    launch();
+    tick();
+    tick();
+    EXPECT_EQ(applied().size(), 1u);
+
+    post({{"t", "hits"}, {"rects", {{0, 0, 100, 40}}}});
+    tick();
+    ASSERT_EQ(applied().size(), 2u);
+    EXPECT_EQ(applied()[1], (ClickShape{ClickMode::Hits, {{0, 0, 100, 40}}}));
+
+    // The shape follows the hits, not the pointer.
+    platform.screenList.mouse = {1500, 20};
+    post({{"t", "hits"}, {"rects", {{0, 0, 100, 40}}}});
+    tick();
+    EXPECT_EQ(applied().size(), 2u);
+
+    post({{"t", "hits"}, {"rects", Json::array()}});
+    tick();
+    tick();
+    ASSERT_EQ(applied().size(), 3u);
+    EXPECT_EQ(applied()[2], (ClickShape{ClickMode::Hits, {}}));
+}
+
+TEST_F(ClickThroughTest, NothingBeforeThePanelExists) {
+    app.updateClickThrough();
+    EXPECT_TRUE(platform.log.empty());
+}
+
+}  // namespace
+}  // namespace ostrel
