@@ -1,0 +1,503 @@
+"""A private desktop for driving the real ostrel binary.
+
+Each test class gets its own X server (Xvfb on a free display, or Xorg with
+the dummy driver for two monitors) and openbox; each test gets its own
+session bus and home, so nothing leaks between tests or into the user's
+desktop. Every process is started in its own process group and the whole
+group is killed on cleanup, failures included.
+"""
+
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PAGES = os.path.join(HERE, "pages")
+PROBE_PAGE = os.path.join(PAGES, "probe.html")
+PANEL_W = 440
+PANEL_MAX_H = 740
+
+# Generous: a loaded CI machine can take seconds to start WebKit.
+DEADLINE = float(os.environ.get("OSTREL_TEST_DEADLINE", "30"))
+
+
+def gi_python():
+    """A Python that has GTK bindings: the system's, when the one running us lacks them."""
+    for candidate in (sys.executable, "/usr/bin/python3"):
+        if candidate and subprocess.run([candidate, "-c", "import gi"], capture_output=True).returncode == 0:
+            return candidate
+    raise unittest.SkipTest("no Python with python3-gi")
+
+
+def ostrel_binary():
+    path = os.environ.get("OSTREL_BIN")
+    if not path or not os.access(path, os.X_OK):
+        raise unittest.SkipTest("OSTREL_BIN does not name the built ostrel binary")
+    return path
+
+
+def wait_for(condition, what, timeout=DEADLINE, interval=0.02):
+    """Polls condition() until it returns something truthy, and returns that."""
+    end = time.monotonic() + timeout
+    last_error = None
+    while True:
+        try:
+            value = condition()
+            if value:
+                return value
+        except Exception as e:  # the thing polled may not exist yet
+            last_error = e
+        if time.monotonic() > end:
+            detail = f" (last error: {last_error})" if last_error else ""
+            raise AssertionError(f"timed out after {timeout:.0f} s waiting for {what}{detail}")
+        time.sleep(interval)
+
+
+def stop_group(proc, grace=5.0):
+    """Ends a process started with start_new_session and everything it spawned."""
+    if proc is None:
+        return
+    try:
+        pgid = os.getpgid(proc.pid)
+    except ProcessLookupError:
+        pgid = None
+    if pgid is not None and proc.poll() is None:
+        try:
+            os.killpg(pgid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        try:
+            proc.wait(grace)
+        except subprocess.TimeoutExpired:
+            pass
+    # Children may outlive a leader that already exited: sweep the group.
+    if pgid is not None:
+        try:
+            os.killpg(pgid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+    try:
+        proc.wait(grace)
+    except subprocess.TimeoutExpired:
+        pass
+    for stream in (proc.stdout, proc.stderr, proc.stdin):
+        if stream:
+            stream.close()
+
+
+def spawn(args, env, **kw):
+    kw.setdefault("stdin", subprocess.DEVNULL)
+    return subprocess.Popen(args, env=env, start_new_session=True, **kw)
+
+
+def read_displayfd(proc, fd, what):
+    """The display number an X server chose, written to fd once it listens."""
+    buf = b""
+    end = time.monotonic() + DEADLINE
+    os.set_blocking(fd, False)
+    try:
+        while not buf.endswith(b"\n"):
+            if proc.poll() is not None:
+                raise OSError(f"{what} exited with {proc.returncode} before opening a display")
+            if time.monotonic() > end:
+                raise OSError(f"{what} opened no display within {DEADLINE:.0f} s")
+            try:
+                chunk = os.read(fd, 64)
+                if chunk:
+                    buf += chunk
+                    continue
+            except BlockingIOError:
+                pass
+            time.sleep(0.02)
+    finally:
+        os.close(fd)
+    return ":" + buf.decode().strip()
+
+
+class Desktop:
+    """An X server with openbox on it."""
+
+    def __init__(self, width=1280, height=1024, xorg_monitors=None):
+        self.tmp = tempfile.mkdtemp(prefix="ostrel-x-")
+        self.procs = []
+        self.env = dict(os.environ)
+        for key in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY"):
+            self.env.pop(key, None)
+        try:
+            if xorg_monitors:
+                self.display = self._start_xorg(xorg_monitors)
+            else:
+                self.display = self._start_xvfb(width, height)
+            self.env["DISPLAY"] = self.display
+            self._start_openbox()
+        except BaseException:
+            self.close()
+            raise
+
+    def _log(self, name):
+        return open(os.path.join(self.tmp, name), "w")
+
+    def _start_xvfb(self, width, height):
+        r, w = os.pipe()
+        with self._log("xvfb.log") as log:
+            proc = spawn(["Xvfb", "-displayfd", str(w), "-screen", "0", f"{width}x{height}x24",
+                          "-nolisten", "tcp", "-noreset"], self.env, pass_fds=(w,),
+                         stdout=subprocess.DEVNULL, stderr=log)
+        os.close(w)
+        self.procs.append(proc)
+        return read_displayfd(proc, r, "Xvfb")
+
+    def _start_xorg(self, monitors):
+        """Xorg with the dummy driver: the one X server here whose monitors GTK sees."""
+        total_w = sum(w for w, _ in monitors)
+        total_h = max(h for _, h in monitors)
+        conf = os.path.join(self.tmp, "dummy.conf")
+        with open(conf, "w") as f:
+            f.write(f"""
+Section "ServerFlags"
+    Option "AutoAddDevices" "false"
+    Option "AutoEnableDevices" "false"
+    Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam 256000
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Virtual {total_w} {total_h}
+    EndSubSection
+EndSection
+""")
+        r, w = os.pipe()
+        log = os.path.join(self.tmp, "xorg.log")
+        proc = spawn(["Xorg", "-displayfd", str(w), "-config", conf, "-logfile", log, "-noreset",
+                      "-nolisten", "tcp", "-novtswitch", "-sharevts"], self.env, pass_fds=(w,),
+                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        self.procs.append(proc)
+        display = read_displayfd(proc, r, "Xorg")
+        env = dict(self.env, DISPLAY=display)
+        x = 0
+        for i, (mw, mh) in enumerate(monitors):
+            output = f"DUMMY{i}"
+            mode = f"{mw}x{mh}"
+            modes = subprocess.run(["xrandr"], env=env, capture_output=True, text=True, check=True).stdout
+            if not re.search(rf"^\s+{mode}\s", modes, re.M):
+                subprocess.run(["xrandr", "--newmode", mode, *self._modeline(mw, mh)], env=env, check=True,
+                               capture_output=True)
+            subprocess.run(["xrandr", "--addmode", output, mode], env=env, capture_output=True)
+            subprocess.run(["xrandr", "--output", output, "--mode", mode, "--pos", f"{x}x0"], env=env,
+                           check=True, capture_output=True)
+            x += mw
+        return display
+
+    @staticmethod
+    def _modeline(w, h):
+        # A plain 60 Hz timing; the dummy driver only needs it to be consistent.
+        clock = (w + 160) * (h + 30) * 60 / 1e6
+        return [f"{clock:.2f}", str(w), str(w + 48), str(w + 80), str(w + 160),
+                str(h), str(h + 3), str(h + 8), str(h + 30), "+hsync", "-vsync"]
+
+    def _start_openbox(self):
+        home = os.path.join(self.tmp, "wm-home")
+        os.makedirs(home)
+        env = dict(self.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
+        with self._log("openbox.log") as log:
+            self.procs.append(spawn(["openbox", "--sm-disable"], env, stdout=subprocess.DEVNULL, stderr=log))
+        wait_for(lambda: re.search(r"window id # 0x[0-9a-f]+", self.xprop_root("_NET_SUPPORTING_WM_CHECK")),
+                 "openbox to manage the screen")
+        wait_for(lambda: self.workarea(), "openbox to publish the work area")
+
+    def run(self, *args, check=True, **kw):
+        kw.setdefault("capture_output", True)
+        kw.setdefault("text", True)
+        kw.setdefault("timeout", DEADLINE)
+        return subprocess.run(list(args), env=self.env, check=check, stdin=subprocess.DEVNULL, **kw)
+
+    def xprop_root(self, prop):
+        return self.run("xprop", "-root", prop, check=False).stdout
+
+    def workarea(self):
+        """The first desktop's work area as (x, y, w, h), or None before openbox sets it."""
+        m = re.search(r"=\s*(\d+), (\d+), (\d+), (\d+)", self.xprop_root("_NET_WORKAREA"))
+        return tuple(int(v) for v in m.groups()) if m else None
+
+    def xrandr(self, *args):
+        self.run("xrandr", *args)
+
+    def geometry(self, wid):
+        """A window's absolute position and size on the screen."""
+        out = self.run("xwininfo", "-id", str(wid)).stdout
+        field = lambda name: int(re.search(rf"{name}:\s+(-?\d+)", out).group(1))
+        return (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"))
+
+    def visible_windows(self, name, pid=None):
+        by_pid = ["--pid", str(pid)] if pid else []
+        out = self.run("xdotool", "search", "--onlyvisible", *by_pid, "--name", name, check=False).stdout
+        return [int(w) for w in out.split()]
+
+    def net_wm_state(self, wid):
+        return set(re.findall(r"_NET_WM_STATE_(\w+)", self.run("xprop", "-id", str(wid), "_NET_WM_STATE").stdout))
+
+    def click(self, x, y):
+        """Moves and clicks in one go, with no pause between the two."""
+        self.run("xdotool", "mousemove", str(x), str(y), "click", "1")
+
+    def move(self, x, y):
+        self.run("xdotool", "mousemove", "--sync", str(x), str(y))
+
+    def clipboard(self):
+        return self.run("xclip", "-o", "-selection", "clipboard", check=False, timeout=5).stdout
+
+    def close(self):
+        for proc in reversed(self.procs):
+            stop_group(proc)
+        self.procs.clear()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+class Session:
+    """One user's session on a desktop: own bus, own home, and the apps started in it."""
+
+    def __init__(self, desktop):
+        self.desktop = desktop
+        self.tmp = tempfile.mkdtemp(prefix="ostrel-home-")
+        self.procs = []
+        self.home = os.path.join(self.tmp, "home")
+        self.config = os.path.join(self.home, ".config")
+        self.data = os.path.join(self.home, ".local", "share")
+        runtime = os.path.join(self.tmp, "run")
+        for d in (self.config, self.data, os.path.join(self.home, ".cache"), runtime):
+            os.makedirs(d, exist_ok=True)
+        os.chmod(runtime, 0o700)
+        self.env = dict(desktop.env, HOME=self.home, XDG_CONFIG_HOME=self.config, XDG_DATA_HOME=self.data,
+                        XDG_CACHE_HOME=os.path.join(self.home, ".cache"), XDG_RUNTIME_DIR=runtime,
+                        G_MESSAGES_DEBUG="ostrel", NO_AT_BRIDGE="1", GTK_A11Y="none")
+        self.env.pop("BROWSER", None)
+        try:
+            self._start_bus()
+        except BaseException:
+            self.close()
+            raise
+        self.info = os.path.join(self.tmp, "info.json")
+        self.set_info(TavikWebFile=PROBE_PAGE)
+
+    def _start_bus(self):
+        bus = spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"], self.env,
+                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.procs.append(bus)
+        address = bus.stdout.readline().strip()
+        if not address:
+            raise OSError("dbus-daemon printed no address")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+    def set_info(self, **keys):
+        with open(self.info, "w") as f:
+            json.dump(keys, f)
+        self.env["OSTREL_INFO"] = self.info
+
+    @property
+    def state_file(self):
+        return os.path.join(self.data, "ostrel", "ostrel-state.json")
+
+    def write_state(self, text):
+        os.makedirs(os.path.dirname(self.state_file), exist_ok=True)
+        with open(self.state_file, "w") as f:
+            f.write(text)
+
+    def state(self):
+        """The saved state, or None while there is none (or it is mid-write)."""
+        try:
+            with open(self.state_file) as f:
+                return json.load(f)
+        except (OSError, ValueError):
+            return None
+
+    def wait_state(self, condition, what):
+        return wait_for(lambda: (lambda s: s if s is not None and condition(s) else None)(self.state()), what)
+
+    def start_app(self):
+        app = App(self)
+        self.procs.append(app.proc)
+        return app
+
+    def install_fake_browser(self, schemes=("http", "https", "ftp")):
+        """A default browser that only writes down the addresses it is asked to open."""
+        log = os.path.join(self.tmp, "opened.txt")
+        script = os.path.join(self.tmp, "fake-browser")
+        with open(script, "w") as f:
+            f.write(f'#!/bin/sh\nfor a in "$@"; do printf "%s\\n" "$a" >> "{log}"; done\n')
+        os.chmod(script, 0o755)
+        apps = os.path.join(self.data, "applications")
+        os.makedirs(apps, exist_ok=True)
+        mimes = ";".join(f"x-scheme-handler/{s}" for s in schemes)
+        with open(os.path.join(apps, "fake-browser.desktop"), "w") as f:
+            f.write(f"[Desktop Entry]\nType=Application\nName=Fake Browser\nExec={script} %u\n"
+                    f"MimeType={mimes};\nNoDisplay=true\n")
+        with open(os.path.join(self.config, "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\n")
+            for s in schemes:
+                f.write(f"x-scheme-handler/{s}=fake-browser.desktop\n")
+        return log
+
+    def close(self):
+        for proc in reversed(self.procs):
+            stop_group(proc)
+        self.procs.clear()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+class App:
+    """A running ostrel, its stderr collected for the failure message."""
+
+    def __init__(self, session):
+        self.session = session
+        self.desktop = session.desktop
+        self.stderr_lines = []
+        self.proc = spawn([ostrel_binary()], session.env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                          text=True, errors="replace")
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+
+    def _read(self):
+        for line in self.proc.stderr:
+            self.stderr_lines.append(line.rstrip("\n"))
+
+    @property
+    def log(self):
+        return "\n".join(self.stderr_lines[-40:])
+
+    def alive(self):
+        return self.proc.poll() is None
+
+    def panel(self):
+        """The panel's window id, once it is mapped at its real size."""
+        def find():
+            assert self.alive(), f"ostrel exited with {self.proc.returncode}:\n{self.log}"
+            for wid in self.desktop.visible_windows("^Ostrel$", pid=self.proc.pid):
+                if self.desktop.geometry(wid)[2] == PANEL_W:
+                    return wid
+            return None
+        return wait_for(find, "the panel to be mapped")
+
+    def wait_geometry(self, expected):
+        wid = self.panel()
+        try:
+            return wait_for(lambda: self.desktop.geometry(wid) == tuple(expected), f"the panel at {expected}")
+        except AssertionError as e:
+            raise AssertionError(f"{e}; it is at {self.desktop.geometry(wid)}") from None
+
+    def descendants(self):
+        """Pids of every process below the app, with their command names."""
+        children = {}
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    stat = f.read()
+            except OSError:
+                continue
+            comm = stat[stat.index("(") + 1:stat.rindex(")")]
+            ppid = int(stat[stat.rindex(")") + 2:].split()[1])
+            children.setdefault(ppid, []).append((int(entry), comm))
+        out, todo = [], [self.proc.pid]
+        while todo:
+            for pid, comm in children.get(todo.pop(), []):
+                out.append((pid, comm))
+                todo.append(pid)
+        return out
+
+    def web_process(self):
+        pids = [pid for pid, comm in self.descendants() if comm == "WebKitWebProces"]
+        return pids[0] if len(pids) == 1 else None
+
+    def stop(self):
+        stop_group(self.proc)
+
+
+class ClickRecorder:
+    """A plain X window that writes down where it was clicked (xev)."""
+
+    def __init__(self, desktop, width, height):
+        self.presses = []
+        self.proc = spawn(["xev", "-event", "button", "-name", "ostrel-below", "-geometry",
+                           f"{width}x{height}+0+0"], desktop.env, stdout=subprocess.PIPE,
+                          stderr=subprocess.DEVNULL, text=True)
+        desktop.procs.append(self.proc)
+        threading.Thread(target=self._read, daemon=True).start()
+        wait_for(lambda: desktop.visible_windows("^ostrel-below$"), "the window below to be mapped")
+
+    def _read(self):
+        pending = False
+        for line in self.proc.stdout:
+            if line.startswith("ButtonPress event"):
+                pending = True
+            elif pending:
+                m = re.search(r"root:\((-?\d+),(-?\d+)\)", line)
+                if m:
+                    self.presses.append((int(m.group(1)), int(m.group(2))))
+                    pending = False
+
+    def close(self):
+        stop_group(self.proc)
+
+
+class DesktopTest(unittest.TestCase):
+    """One desktop for the class, one session per test."""
+
+    screen = (1280, 1024)
+    xorg_monitors = None
+
+    @classmethod
+    def setUpClass(cls):
+        ostrel_binary()
+        if cls.xorg_monitors:
+            try:
+                cls.desktop = Desktop(xorg_monitors=cls.xorg_monitors)
+            except (OSError, subprocess.CalledProcessError, AssertionError) as e:
+                raise unittest.SkipTest(f"Xorg with the dummy driver does not start here: {e}")
+        else:
+            cls.desktop = Desktop(*cls.screen)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.close()
+
+    def setUp(self):
+        self.new_session()
+
+    def new_session(self):
+        """A fresh bus and home; the old session's apps are stopped first."""
+        old = getattr(self, "session", None)
+        if old:
+            old.close()
+        self.session = Session(self.desktop)
+        self.addCleanup(self.session.close)
+        return self.session
+
+    def start_app(self):
+        app = self.session.start_app()
+        self.addCleanup(app.stop)
+        return app
+
+    def expected_frame(self, area, corner="br"):
+        """Where the panel belongs in a work area (x, y, w, h in X's top-left space)."""
+        ax, ay, aw, ah = area
+        h = min(PANEL_MAX_H, ah)
+        x = ax if corner == "bl" else ax + aw - PANEL_W
+        return (x, ay + ah - h, PANEL_W, h)

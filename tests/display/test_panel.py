@@ -1,0 +1,67 @@
+"""Where the panel sits and how the window manager is told to treat it."""
+import subprocess
+import unittest
+
+from harness import DesktopTest, HERE, gi_python, spawn, stop_group, wait_for
+
+
+class PanelPlacement(DesktopTest):
+    def test_rests_on_the_bottom_right_of_the_work_area(self):
+        app = self.start_app()
+        app.wait_geometry(self.expected_frame(self.desktop.workarea()))
+
+    def test_is_kept_above_on_every_workspace_and_out_of_task_lists(self):
+        app = self.start_app()
+        wid = app.panel()
+        wanted = {"ABOVE", "SKIP_TASKBAR", "SKIP_PAGER"}
+        state = wait_for(lambda: (lambda s: s if wanted <= s else None)(self.desktop.net_wm_state(wid)),
+                         "the window manager to keep the panel above and out of task lists")
+        # openbox shows "on every workspace" as desktop 0xFFFFFFFF rather than the sticky state.
+        desktop = self.desktop.run("xprop", "-id", str(wid), "_NET_WM_DESKTOP").stdout
+        self.assertTrue("STICKY" in state or "4294967295" in desktop, f"not on every workspace: {state} {desktop}")
+        wm_class = self.desktop.run("xprop", "-id", str(wid), "WM_CLASS").stdout
+        self.assertIn('"ostrel"', wm_class)
+
+    def start_dock(self, side, thickness):
+        dock = spawn([gi_python(), f"{HERE}/dock.py", side, str(thickness)], self.session.env,
+                     stdout=subprocess.PIPE, text=True)
+        self.addCleanup(stop_group, dock)
+        self.assertTrue(dock.stdout.readline().strip(), "the dock did not map")
+        return dock
+
+    # (side of the dock, corner the page asks for)
+    DOCKS = [("bottom", None), ("left", "bl")]
+
+    def test_moves_out_of_the_way_of_a_dock_that_comes_and_goes(self):
+        for side, corner in self.DOCKS:
+            with self.subTest(dock=side, corner=corner):
+                self.new_session()
+                if corner:
+                    self.session.write_state(f'{{"corner": "{corner}"}}')
+                full = self.desktop.workarea()
+                app = self.start_app()
+                app.wait_geometry(self.expected_frame(full, corner))
+                dock = self.start_dock(side, 48)
+                reduced = wait_for(lambda: (lambda a: a if a != full else None)(self.desktop.workarea()),
+                                   "openbox to shrink the work area")
+                self.assertEqual(reduced[3 if side == "bottom" else 2], full[3 if side == "bottom" else 2] - 48)
+                app.wait_geometry(self.expected_frame(reduced, corner))
+                stop_group(dock)
+                wait_for(lambda: self.desktop.workarea() == full, "the work area to grow back")
+                app.wait_geometry(self.expected_frame(full, corner))
+
+
+class ShortScreen(DesktopTest):
+    """A screen lower than the panel's full height: the panel fits the work area."""
+
+    screen = (1024, 600)
+
+    def test_is_as_high_as_the_work_area(self):
+        area = self.desktop.workarea()
+        self.assertLess(area[3], 740)
+        app = self.start_app()
+        app.wait_geometry((area[0] + area[2] - 440, area[1], 440, area[3]))
+
+
+if __name__ == "__main__":
+    unittest.main()
