@@ -1,0 +1,656 @@
+// The coach itself: sessions, blocks, breaks, coaching from activity, tidy
+// and sweeps. No DOM in here: it talks to the host through `post`, reads time
+// from `now`, and tells the view to redraw through `on('render'|'tick')`.
+(function (root, factory) {
+  var req = typeof require === 'function' ? require : null;
+  var g = function (n) { return req ? req('./' + n + '.js') : root.Ostrel[n]; };
+  var m = factory(g('util'), g('rules'), g('path'), g('hq'), g('tidy'), g('store'), g('lines'));
+  if (typeof module !== 'undefined' && module.exports) module.exports = m;
+  else (root.Ostrel = root.Ostrel || {}).coach = m;
+})(this, function (U, R, P, H, T, S, L) {
+  'use strict';
+
+  var MIN = U.MIN;
+  var PRACTICE_MINS = 2;
+  var BREAK_MS = 5 * MIN;
+  var PREVIEW_MS = 6000;
+  var WHACK_MAX_MS = 8000;
+  var BUBBLE_MS = 9000;
+
+  function Coach(opts) {
+    opts = opts || {};
+    this.post = opts.post || function () {};
+    this.now = opts.now || Date.now;
+    this.state = S.restore(opts.boot);
+    this.digest = H.digest(opts.hq);
+    this.projects = H.projects(opts.time);
+    this.running = H.running(opts.time, this.projects);
+    this.saver = new S.Saver(this.post, opts.saver);
+    this.listeners = { render: [], tick: [] };
+    this.seed = 0;
+    this.lastSample = null;
+    this.view = {
+      card: null, mode: 'normal', hidden: false, bubble: null,
+      previewUntil: 0, whackAt: 0, dojoAt: 0,
+      draft: null, error: '', lastBlock: null, summary: null, beltUp: null, taskDone: null,
+      tidy: { phase: 'idle', scopes: null, result: null },
+      sweep: null, sweepUnread: false
+    };
+  }
+
+  var C = Coach.prototype;
+
+  // --- plumbing -----------------------------------------------------------
+
+  C.on = function (kind, fn) { this.listeners[kind].push(fn); };
+  C.emit = function (kind) { this.listeners[kind].forEach(function (fn) { fn(); }); };
+  C.send = function (msg) { this.post(msg); };
+  C.persist = function (now) {
+    if (now) this.saver.flush(this.state); else this.saver.schedule(this.state);
+  };
+  C.changed = function (flush) { this.persist(flush); this.emit('render'); };
+
+  C.line = function (key, vars) { return L.say(key, vars, this.seed++); };
+
+  C.bubble = function (text, o) {
+    o = o || {};
+    this.view.bubble = { text: text, tone: o.tone || 'calm', until: this.now() + (o.ms || BUBBLE_MS) };
+    if (o.speak) this.send({ t: 'speak', text: text });
+  };
+
+  C.projectName = function (key) {
+    var p = this.projects.filter(function (x) { return x.key === key; })[0];
+    return p ? p.name : key;
+  };
+
+  C.taskOptions = function () { return H.options(this.digest, this.state.doneIds); };
+
+  // --- start-up -----------------------------------------------------------
+
+  // Brings the host in line with the restored state. The host keeps its own
+  // flags across a page reload, so anything the page is not doing right now is
+  // switched off explicitly; all of these are harmless when already off.
+  C.start = function () {
+    var st = this.state, s = st.session, now = this.now();
+    this.send({ t: 'corner', c: st.corner });
+    this.send({ t: 'session', on: !!s });
+    var b = s && s.block;
+    if (b && b.phase === 'dojo') {
+      this.view.mode = 'dojo';
+      this.view.dojoAt = now;
+      this.send({ t: 'takeover', on: true, hide: false });
+      this.send({ t: 'strike', on: true });
+    } else {
+      this.send({ t: 'whack', on: false });
+      this.send({ t: 'takeover', on: false });
+      this.send({ t: 'strike', on: false });
+    }
+    if (b && b.phase === 'run') {
+      this.tick();
+      if (s.block) this.bubble(this.line('resume', { left: U.minutes(this.remaining(s.block, now) + MIN - 1) }));
+    } else if (s && s.brk) {
+      this.tick();
+    } else if (!st.welcomed) {
+      this.view.card = 'welcome';
+    }
+    this.send({ t: 'ready' });
+    this.emit('render');
+  };
+
+  C.dismissWelcome = function (next) {
+    this.state.welcomed = true;
+    this.view.card = null;
+    this.persist();
+    if (next) this.openCard(next); else this.emit('render');
+  };
+
+  // --- block clock --------------------------------------------------------
+
+  C.block = function () { return this.state.session && this.state.session.block; };
+
+  C.focused = function (b, now) {
+    if (!b || b.phase !== 'run') return 0;
+    var paused = b.pausedMs + (b.pausedSince !== null ? Math.max(0, now - b.pausedSince) : 0);
+    return Math.max(0, Math.min(b.planned, now - b.s - paused));
+  };
+
+  C.remaining = function (b, now) { return b ? b.planned - this.focused(b, now) : 0; };
+
+  C.blockInfo = function () {
+    var s = this.state.session, b = s && s.block, now = this.now();
+    if (!b) return null;
+    return {
+      phase: b.phase, practice: b.practice, planned: b.planned,
+      focused: this.focused(b, now), remaining: this.remaining(b, now),
+      paused: b.pausedSince !== null, task: s.task ? s.task.title : '',
+      project: s.project ? this.projectName(s.project) : '', mins: Math.round(b.planned / MIN),
+      nudges: b.nudges
+    };
+  };
+
+  // --- sessions -----------------------------------------------------------
+
+  C.ensureSession = function (practiceOnly) {
+    var st = this.state;
+    if (st.session) return st.session;
+    st.session = { since: this.now(), count: 0, ms: 0, task: null, project: st.prefs.project,
+      mins: st.prefs.mins, block: null, brk: null };
+    if (practiceOnly) st.session.practiceOnly = true;
+    this.send({ t: 'session', on: true });
+    return st.session;
+  };
+
+  C.startSession = function () {
+    var s = this.ensureSession(false);
+    delete s.practiceOnly;
+    this.bubble(this.line('greet'));
+    this.openCard('setup');
+  };
+
+  C.newDraft = function () {
+    var st = this.state, s = st.session;
+    var opts = this.taskOptions();
+    var cur = s && s.task;
+    var taskId = cur && cur.hq ? cur.id : (cur ? '' : (opts[0] ? opts[0].id : ''));
+    var keys = this.projects.map(function (p) { return p.key; });
+    var project = s && keys.indexOf(s.project) >= 0 ? s.project
+      : keys.indexOf(st.prefs.project) >= 0 ? st.prefs.project : '';
+    if (!project && taskId) project = H.suggestProject(opts.filter(function (t) { return t.id === taskId; })[0], this.projects);
+    return { taskId: taskId, text: cur && !cur.hq ? cur.title : '', project: project,
+      mins: (s && s.mins) || st.prefs.mins };
+  };
+
+  C.setDraft = function (patch) {
+    if (!this.view.draft) this.view.draft = this.newDraft();
+    var d = this.view.draft;
+    Object.keys(patch).forEach(function (k) { d[k] = patch[k]; });
+    if (patch.taskId && !('project' in patch)) {
+      var t = this.taskOptions().filter(function (x) { return x.id === patch.taskId; })[0];
+      var sug = H.suggestProject(t, this.projects);
+      if (sug) d.project = sug;
+    }
+    this.view.error = '';
+  };
+
+  C.draftTask = function (d) {
+    d = d || this.view.draft || this.newDraft();
+    if (d.taskId) {
+      var t = this.taskOptions().filter(function (x) { return x.id === d.taskId; })[0];
+      if (t) return { id: t.id, title: t.title, hq: true };
+    }
+    var text = String(d.text || '').trim();
+    return text ? { id: '', title: text, hq: false } : null;
+  };
+
+  C.beginFromDraft = function () {
+    var d = this.view.draft || this.newDraft();
+    var task = this.draftTask(d);
+    if (!task) {
+      this.view.error = 'Name the one task this block is for.';
+      this.view.card = 'setup';
+      this.emit('render');
+      return false;
+    }
+    return this.beginBlock({ task: task, project: d.project, mins: d.mins });
+  };
+
+  C.beginBlock = function (spec) {
+    var st = this.state;
+    if (this.block()) { this.bubble(this.line('midBlock')); this.emit('render'); return false; }
+    var practice = !!spec.practice;
+    var s = this.ensureSession(practice);
+    var mins = U.num(spec.mins, st.prefs.mins, 1, 240);
+    s.task = spec.task || null;
+    s.project = practice ? s.project : U.str(spec.project);
+    s.brk = null;
+    if (!practice) { s.mins = mins; st.prefs.mins = mins; st.prefs.project = s.project; }
+    s.block = { phase: 'dojo', s: this.now(), planned: mins * MIN, pausedMs: 0, pausedSince: null,
+      practice: practice, esc: R.newEscalation(), nudges: 0 };
+    this.view.mode = 'dojo';
+    this.view.dojoAt = this.now();
+    this.view.card = null;
+    this.view.draft = null;
+    this.view.error = '';
+    this.send({ t: 'takeover', on: true, hide: true });
+    this.send({ t: 'strike', on: true });
+    this.changed(true);
+    return true;
+  };
+
+  // Space (through the armed hot key), a click or Enter in the dojo.
+  C.strike = function () {
+    var b = this.block();
+    if (!b || b.phase !== 'dojo') return false;
+    b.phase = 'run';
+    b.s = this.now();
+    this.view.mode = 'normal';
+    this.send({ t: 'strike', on: false });
+    this.send({ t: 'takeover', on: false });
+    this.bubble(this.line('begin'));
+    this.changed(true);
+    return true;
+  };
+
+  C.cancelDojo = function () {
+    var s = this.state.session, b = this.block();
+    if (!b || b.phase !== 'dojo') return;
+    s.block = null;
+    this.view.mode = 'normal';
+    this.send({ t: 'strike', on: false });
+    this.send({ t: 'takeover', on: false });
+    if (s.practiceOnly) this.closeSession();
+    else this.view.card = 'setup';
+    this.changed(true);
+  };
+
+  // Ends the running block at `e`. Completed blocks count their planned length
+  // in full; early ends count what was actually focused.
+  C.finishBlock = function (completed, e) {
+    var st = this.state, s = st.session, b = s && s.block;
+    if (!b || b.phase !== 'run') return null;
+    var before = P.beltFor(P.stats(st.blocks, st.carry, e).total);
+    var focused = completed ? b.planned : this.focused(b, e);
+    var rec = { s: b.s, e: e, p: s.project, task: s.task ? s.task.title : '', taskId: s.task && s.task.hq ? s.task.id : '',
+      planned: b.planned, focused: focused, completed: completed, practice: b.practice };
+    s.block = null;
+    if (this.view.mode === 'whack') this.whackDone();
+    if (!b.practice) {
+      if (P.counts(rec)) {
+        st.blocks.push(rec);
+        var f = P.fold(st.blocks, st.carry, S.KEEP_BLOCKS);
+        st.blocks = f.blocks; st.carry = f.carry;
+        s.count += 1;
+        s.ms += focused;
+      }
+      if (s.project && e - b.s >= MIN) {
+        var entry = { p: s.project, s: b.s, e: e };
+        if (rec.task) entry.note = rec.task;
+        this.send({ t: 'timelog', entry: entry });
+      }
+    }
+    var after = P.beltFor(P.stats(st.blocks, st.carry, e).total);
+    this.view.beltUp = after.index > before.index ? after.belt : null;
+    this.view.lastBlock = rec;
+    return rec;
+  };
+
+  C.tick = function () {
+    var now = this.now(), v = this.view, s = this.state.session, render = false;
+    if (v.mode === 'preview' && now >= v.previewUntil) { this.endPreview(); return; }
+    if (v.mode === 'whack' && now - v.whackAt >= WHACK_MAX_MS) { this.whackDone(); render = true; }
+    if (v.bubble && now >= v.bubble.until) { v.bubble = null; render = true; }
+    var b = s && s.block;
+    if (b && b.phase === 'run' && b.pausedSince === null && this.focused(b, now) >= b.planned) {
+      this.completeBlock(Math.min(now, b.s + b.pausedMs + b.planned));
+      return;
+    }
+    if (s && s.brk && now >= s.brk.until) { this.breakOver(); return; }
+    if (render) this.emit('render'); else this.emit('tick');
+  };
+
+  C.completeBlock = function (e) {
+    var s = this.state.session;
+    var rec = this.finishBlock(true, e);
+    if (!rec) return;
+    var mins = U.minutes(rec.focused);
+    if (rec.practice) this.bubble(this.line('practiceDone'));
+    else if (this.view.beltUp) this.bubble(this.line('belt', { belt: this.view.beltUp.name }), { tone: 'joy' });
+    else this.bubble(this.line('done', { mins: mins, task: rec.task }), { tone: 'joy' });
+    this.view.taskDone = null;
+    this.view.card = 'done';
+    if (s.practiceOnly) this.closeSession();
+    this.changed(true);
+  };
+
+  // --- menu commands ------------------------------------------------------
+
+  C.taskDone = function () {
+    var s = this.state.session;
+    var task = s && s.task;
+    if (!task) { this.bubble(this.line('noTask')); this.emit('render'); return; }
+    var b = s.block;
+    if (b && b.phase === 'dojo') this.cancelDojo();
+    if (b && b.phase === 'run') this.finishBlock(false, this.now());
+    else this.view.lastBlock = null;
+    if (task.hq) {
+      this.send({ t: 'hqdone', id: task.id, title: task.title });
+      if (this.state.doneIds.indexOf(task.id) < 0) this.state.doneIds.push(task.id);
+    }
+    s.task = null;
+    this.view.taskDone = task;
+    this.view.draft = null;
+    this.bubble(this.line('taskDone', { task: task.title }), { tone: 'joy' });
+    this.view.card = 'done';
+    this.changed(true);
+  };
+
+  C.teaBreak = function () {
+    var s = this.state.session, b = s && s.block;
+    if (b && b.phase === 'dojo') this.cancelDojo();
+    if (b && b.phase === 'run') this.finishBlock(false, this.now());
+    s = this.ensureSession(false);
+    delete s.practiceOnly;
+    s.brk = { s: this.now(), until: this.now() + BREAK_MS };
+    this.bubble(this.line('teaStart'));
+    this.view.card = 'break';
+    this.changed(true);
+  };
+
+  C.breakOver = function () {
+    var s = this.state.session;
+    if (!s || !s.brk) return;
+    s.brk = null;
+    this.bubble(this.line('teaOver'), { speak: this.state.rules.speak });
+    this.view.card = 'setup';
+    this.changed(true);
+  };
+
+  C.closeSession = function () {
+    var s = this.state.session;
+    if (!s) return null;
+    this.state.session = null;
+    this.send({ t: 'session', on: false });
+    return s;
+  };
+
+  C.endSession = function () {
+    var s = this.state.session;
+    if (!s) { this.bubble(this.line('noSession')); this.emit('render'); return; }
+    var b = s.block;
+    if (b && b.phase === 'dojo') this.cancelDojo();
+    if (b && b.phase === 'run') this.finishBlock(false, this.now());
+    if (this.view.mode === 'preview') this.endPreview();
+    this.closeSession();
+    this.send({ t: 'strike', on: false });
+    this.view.summary = { count: s.count, ms: s.ms, since: s.since, until: this.now() };
+    this.bubble(s.count ? this.line('ended', { count: U.plural(s.count, 'block'), mins: U.minutes(s.ms) })
+      : this.line('endedEmpty'));
+    this.view.card = 'summary';
+    this.view.draft = null;
+    this.changed(true);
+  };
+
+  C.practice = function () {
+    if (this.block()) { this.bubble(this.line('midBlock')); this.emit('render'); return; }
+    var s = this.state.session;
+    this.beginBlock({ task: s && s.task || { id: '', title: 'Practice block', hq: false },
+      mins: PRACTICE_MINS, practice: true });
+  };
+
+  C.previewDojo = function () {
+    var b = this.block();
+    if (b) {
+      if (b.phase === 'run') { this.bubble(this.line('midBlock')); this.emit('render'); }
+      return;
+    }
+    if (this.view.mode !== 'normal') return;
+    this.view.mode = 'preview';
+    this.view.previewUntil = this.now() + PREVIEW_MS;
+    this.view.dojoAt = this.now();
+    this.send({ t: 'takeover', on: true, hide: false });
+    this.emit('render');
+  };
+
+  C.endPreview = function () {
+    if (this.view.mode !== 'preview') return;
+    this.view.mode = 'normal';
+    this.send({ t: 'takeover', on: false });
+    this.emit('render');
+  };
+
+  C.toggleHidden = function () {
+    this.view.hidden = !this.view.hidden;
+    this.emit('render');
+  };
+
+  // The card a user expects from "open the dojo" depends on where they are.
+  C.homeCard = function () {
+    var s = this.state.session;
+    if (s && s.block && s.block.phase === 'run') return 'block';
+    if (s && s.brk) return 'break';
+    if (s) return 'setup';
+    return 'home';
+  };
+
+  C.openCard = function (name) {
+    if (name === 'setup' && !this.view.draft) this.view.draft = this.newDraft();
+    this.view.card = name;
+    if (name === 'tidy' && this.view.sweep) this.view.sweepUnread = false;
+    if (name === 'sweep') this.view.sweepUnread = false;
+    this.send({ t: 'key' });
+    this.emit('render');
+  };
+
+  C.closeCard = function () {
+    if (this.view.card === 'welcome') { this.dismissWelcome(); return; }
+    this.view.card = null;
+    this.view.error = '';
+    this.emit('render');
+  };
+
+  C.openDojo = function () {
+    if (this.view.mode === 'preview') { this.endPreview(); return; }
+    if (this.view.mode === 'dojo') return;
+    this.openCard(this.homeCard());
+  };
+
+  C.toggleCard = function () {
+    if (this.view.card) this.closeCard(); else this.openDojo();
+  };
+
+  C.menu = function (key) {
+    switch (key) {
+      case 'open': this.openDojo(); break;
+      case 'done': this.taskDone(); break;
+      case 'break': this.teaBreak(); break;
+      case 'end': this.endSession(); break;
+      case 'hide': this.toggleHidden(); break;
+      case 'practice': this.practice(); break;
+      case 'dojo': this.previewDojo(); break;
+      case 'rules': this.openCard('rules'); break;
+      case 'path': this.openCard('path'); break;
+      case 'tidy': this.openTidy(); break;
+      default: break;
+    }
+  };
+
+  // Both hot keys arrive as "block": in the dojo it is the strike, on the
+  // setup card it begins, anywhere else it opens the dojo.
+  C.hotkey = function (name) {
+    if (name !== 'block') return;
+    var b = this.block();
+    if (b && b.phase === 'dojo') { this.strike(); return; }
+    if (this.view.mode === 'preview') { this.endPreview(); return; }
+    if (this.view.card === 'setup' && !b) { this.beginFromDraft(); return; }
+    this.openDojo();
+  };
+
+  // --- coaching -----------------------------------------------------------
+
+  C.activity = function (sample) {
+    if (!U.isObj(sample)) return;
+    this.lastSample = sample;
+    var s = this.state.session, b = s && s.block;
+    if (!b || b.phase !== 'run' || this.view.mode !== 'normal' && this.view.mode !== 'whack') return;
+    var now = this.now(), rules = this.state.rules;
+    var idleSec = U.num(sample.idle, 0, 0);
+    var idle = R.isIdle(rules, sample);
+    var dirty = false;
+    if (idle && b.pausedSince === null) {
+      // The clock stops from the moment the idle limit was passed, not from
+      // the moment we noticed.
+      b.pausedSince = Math.min(now, Math.max(b.s, now - (idleSec - rules.idleLimit) * 1000));
+      this.bubble(this.line('paused'));
+      dirty = true;
+    } else if (!idle && b.pausedSince !== null) {
+      var back = Math.min(now, Math.max(b.pausedSince, now - idleSec * 1000));
+      b.pausedMs += back - b.pausedSince;
+      b.pausedSince = null;
+      this.bubble(this.line('back'));
+      dirty = true;
+    }
+    var violation = R.check(rules, sample);
+    var step = R.escalate(b.esc, rules, now, violation, idle);
+    if (step) {
+      b.nudges += 1;
+      var vars = { what: violation.what, task: s.task ? s.task.title : 'your task' };
+      var text = this.line('nudge' + Math.min(4, ['bubble', 'speak', 'flash', 'whack'].indexOf(step.action) + 1), vars);
+      this.bubble(text, { tone: step.action === 'bubble' ? 'nudge' : 'stern', speak: step.action === 'speak' });
+      if (step.action === 'flash') this.send({ t: 'flash' });
+      if (step.action === 'whack') this.startWhack();
+      dirty = true;
+    }
+    if (dirty) this.changed(false);
+  };
+
+  C.startWhack = function () {
+    if (this.view.mode !== 'normal') return;
+    this.view.mode = 'whack';
+    this.view.whackAt = this.now();
+    this.send({ t: 'whack', on: true });
+  };
+
+  C.whackDone = function () {
+    if (this.view.mode !== 'whack') return;
+    this.view.mode = 'normal';
+    this.send({ t: 'whack', on: false });
+    this.emit('render');
+  };
+
+  C.setRules = function (patch) {
+    var merged = Object.assign({}, this.state.rules, patch);
+    this.state.rules = R.sanitize(merged);
+    this.changed(false);
+  };
+
+  C.resetRules = function () { this.state.rules = R.sanitize(null); this.changed(false); };
+
+  // --- tidy and sweeps ----------------------------------------------------
+
+  C.tidyScopes = function () {
+    var s = T.scopesValid(this.state.prefs.scopes);
+    return s.length ? s : ['desktop', 'downloads'];
+  };
+
+  C.openTidy = function () {
+    this.openCard('tidy');
+    this.planTidy();
+  };
+
+  C.setScopes = function (list) {
+    this.state.prefs.scopes = T.scopesValid(list);
+    this.persist();
+  };
+
+  C.planTidy = function () {
+    var scopes = this.tidyScopes();
+    this.view.tidy = { phase: 'planning', scopes: scopes, result: null };
+    this.send({ t: 'files', op: 'plan', scopes: scopes });
+    this.emit('render');
+  };
+
+  // A run plans afresh on the host, with the same scopes the user looked at.
+  C.runTidy = function () {
+    var t = this.view.tidy;
+    var scopes = t.scopes || this.tidyScopes();
+    this.view.tidy = { phase: 'running', scopes: scopes, result: t.result };
+    this.send({ t: 'files', op: 'run', scopes: scopes });
+    this.emit('render');
+  };
+
+  C.undoTidy = function () {
+    var t = this.view.tidy;
+    this.view.tidy = { phase: 'undoing', scopes: t.scopes, result: t.result, lastRun: t.lastRun };
+    this.send({ t: 'files', op: 'undo' });
+    this.emit('render');
+  };
+
+  C.files = function (answer) {
+    var v = T.answer(answer), t = this.view.tidy;
+    var phase = { plan: 'plan', run: 'ran', undo: 'undone', error: 'error' }[v.kind];
+    this.view.tidy = { phase: phase, scopes: t.scopes, result: v, lastRun: v.kind === 'run' ? v : t.lastRun };
+    if (this.view.card !== 'tidy' && !this.block()) this.view.card = 'tidy';
+    this.emit('render');
+  };
+
+  C.openReport = function (path) {
+    if (typeof path === 'string' && path) this.send({ t: 'openfile', path: path });
+  };
+
+  C.hq = function (d) {
+    this.digest = H.digest(d);
+    var ids = {};
+    this.digest.focus.concat(this.digest.todo).forEach(function (t) { ids[t.id] = 1; });
+    var kept = this.state.doneIds.filter(function (id) { return ids[id]; });
+    if (kept.length !== this.state.doneIds.length) { this.state.doneIds = kept; this.persist(); }
+    var d0 = this.view.draft;
+    if (d0 && d0.taskId && !this.taskOptions().some(function (t) { return t.id === d0.taskId; })) d0.taskId = '';
+    this.emit('render');
+  };
+
+  C.sweep = function (rec, isNew) {
+    this.view.sweep = { data: T.sweep(rec), isNew: isNew === true };
+    if (isNew === true) {
+      var busy = !!this.block() || this.view.mode !== 'normal';
+      this.view.sweepUnread = true;
+      if (!busy) {
+        this.bubble(this.line('sweep', { title: this.view.sweep.data.title }));
+        if (!this.view.card || this.view.card === 'home') this.view.card = 'sweep';
+      }
+    }
+    this.emit('render');
+  };
+
+  // --- small actions ------------------------------------------------------
+
+  C.toggleCorner = function () {
+    this.state.corner = this.state.corner === 'bl' ? 'br' : 'bl';
+    this.send({ t: 'corner', c: this.state.corner });
+    this.changed(false);
+  };
+
+  C.summaryText = function () {
+    var b = this.view.lastBlock, sm = this.view.summary;
+    if (this.view.card === 'summary' && sm) {
+      return '🐸 Focus session ' + U.clock(sm.since) + '–' + U.clock(sm.until) + ': ' +
+        U.plural(sm.count, 'block') + ', ' + U.minutes(sm.ms) + ' focused.';
+    }
+    if (!b) return '';
+    var what = b.task ? '“' + b.task + '”' : 'a focus block';
+    var proj = b.p ? ' (' + this.projectName(b.p) + ')' : '';
+    return '🐸 ' + U.minutes(b.focused) + ' focus block on ' + what + proj + ', ' +
+      U.clock(b.s) + '–' + U.clock(b.e) + (b.completed ? '.' : ', ended early.');
+  };
+
+  C.copySummary = function () {
+    var text = this.summaryText();
+    if (!text) return;
+    this.send({ t: 'copy', text: text });
+    this.bubble(this.line('copied'));
+    this.emit('render');
+  };
+
+  C.openLink = function (url) {
+    if (/^https?:\/\//.test(String(url))) this.send({ t: 'open', url: String(url) });
+  };
+
+  C.pathStats = function () {
+    var self = this;
+    return P.stats(this.state.blocks, this.state.carry, this.now(), function (k) { return self.projectName(k); });
+  };
+
+  // What the tray's TAVIK object exposes, bound to this coach.
+  C.bridge = function () {
+    var self = this;
+    function safe(fn) {
+      return function () {
+        try { return fn.apply(self, arguments); } catch (e) { if (typeof console !== 'undefined') console.error(e); }
+      };
+    }
+    return { activity: safe(C.activity), menu: safe(C.menu), hotkey: safe(C.hotkey), files: safe(C.files),
+      hq: safe(C.hq), sweep: safe(C.sweep) };
+  };
+
+  return { Coach: Coach, PRACTICE_MINS: PRACTICE_MINS, BREAK_MS: BREAK_MS, PREVIEW_MS: PREVIEW_MS,
+    WHACK_MAX_MS: WHACK_MAX_MS };
+});

@@ -1,0 +1,64 @@
+// What Master Tolm says. Kept apart from the logic so the voice can be
+// reworked without touching the state machine.
+(function (root, factory) {
+  var m = factory();
+  if (typeof module !== 'undefined' && module.exports) module.exports = m;
+  else (root.Ostrel = root.Ostrel || {}).lines = m;
+})(this, function () {
+  'use strict';
+
+  var L = {
+    greet: [
+      'Master Tolm bows. Pick one task, and we begin.',
+      'The pond is still. What will you work on?'
+    ],
+    begin: [
+      'Begin. One task, nothing else.',
+      'The block has started. The rest of the world can wait.',
+      'Strike! Now the quiet work.'
+    ],
+    resume: ['Back in the dojo: your block continues, {left} to go.'],
+    paused: ['You stepped away, so the block clock is paused.'],
+    back: ['Welcome back. The clock runs again.'],
+    nudge1: [
+      '{what} can wait. Back to “{task}”.',
+      'Is {what} part of “{task}”? Master Tolm thinks not.'
+    ],
+    nudge2: [
+      'Master Tolm says: leave {what}, return to {task}.',
+      'Still {what}. Your task is {task}.'
+    ],
+    nudge3: [
+      'Eyes back on “{task}”. {what} is not on today’s path.'
+    ],
+    nudge4: [
+      'Whack! {what} is off your path. Back to “{task}”.'
+    ],
+    done: [
+      'Block complete: {mins} of real focus. Well struck.',
+      'That was {mins} on “{task}”. Master Tolm is pleased.',
+      '{mins} done. The pond remembers.'
+    ],
+    belt: ['You have earned the {belt} belt. Bow, and keep going.'],
+    practiceDone: ['Practice done. That is how a block feels. Ready for a real one?'],
+    taskDone: ['“{task}” is done. Rest a moment, then choose the next.'],
+    noTask: ['No task is picked yet. Open the dojo with Ctrl+Alt+B to choose one.'],
+    teaStart: ['Tea break: five minutes. Stand up, look far away.'],
+    teaOver: ['Tea is finished. Shall we strike again?'],
+    ended: ['Session over: {count} and {mins} of focus. Good work.'],
+    endedEmpty: ['Session ended. Tomorrow the pond is still here.'],
+    noSession: ['No session is running. Open the dojo to start one.'],
+    midBlock: ['You are mid-block. Finish it first, or end it from the dojo.'],
+    sweep: ['A new inbox sweep arrived: {title}.'],
+    copied: ['Copied. Paste it wherever you keep score.']
+  };
+
+  function say(key, vars, seed) {
+    var list = L[key] || [''];
+    var text = list[Math.abs(Math.floor(seed || 0)) % list.length];
+    vars = vars || {};
+    return text.replace(/\{(\w+)\}/g, function (m, k) { return vars[k] === undefined ? '' : String(vars[k]); });
+  }
+
+  return { LINES: L, say: say };
+});

@@ -1,0 +1,668 @@
+// The panel's view: draws the coach's state, reports clickable areas to the
+// host, and turns clicks and keys into coach actions.
+(function (root) {
+  'use strict';
+  var O = root.Ostrel, U = O.util, P = O.path, H = O.hq, T = O.tidy, R = O.rules, S = O.store;
+  var doc = root.document;
+
+  function post(msg) {
+    try {
+      var h = root.webkit && root.webkit.messageHandlers && root.webkit.messageHandlers.tavik;
+      if (h) h.postMessage(JSON.stringify(msg));
+    } catch (e) { /* no host: a plain browser preview */ }
+  }
+
+  var coach = new O.coach.Coach({
+    post: post, now: function () { return Date.now(); },
+    boot: root.TAVIK_BOOT, hq: root.TAVIK_HQ, time: root.TAVIK_TIME
+  });
+  root.TAVIK = coach.bridge();
+  root.OstrelCoach = coach;
+
+  var reduced = root.matchMedia ? root.matchMedia('(prefers-reduced-motion: reduce)') : { matches: false };
+
+  // --- DOM helper -----------------------------------------------------------
+
+  var PROPS = { value: 1, checked: 1, selected: 1, disabled: 1, hidden: 1 };
+  function h(tag, attrs) {
+    var el = doc.createElement(tag);
+    attrs = attrs || {};
+    Object.keys(attrs).forEach(function (k) {
+      var v = attrs[k];
+      if (v === null || v === undefined || v === false && !PROPS[k]) return;
+      if (k.slice(0, 2) === 'on') el.addEventListener(k.slice(2), v);
+      else if (k === 'class') el.className = v;
+      else if (PROPS[k]) el[k] = v;
+      else el.setAttribute(k, v === true ? '' : v);
+    });
+    for (var i = 2; i < arguments.length; i++) add(el, arguments[i]);
+    return el;
+  }
+  function add(el, kid) {
+    if (kid === null || kid === undefined || kid === false) return;
+    if (Array.isArray(kid)) { kid.forEach(function (k) { add(el, k); }); return; }
+    el.appendChild(kid.nodeType ? kid : doc.createTextNode(String(kid)));
+  }
+  function btn(label, onclick, cls, extra) {
+    return h('button', Object.assign({ type: 'button', class: 'btn ' + (cls || ''), onclick: onclick }, extra || {}), label);
+  }
+  function svg(markup) { var d = h('span'); d.innerHTML = markup; return d.firstChild; }
+
+  // Addresses in text become links that open in the user's browser.
+  function linkify(text) {
+    var out = [], re = /https?:\/\/[^\s<>"')]+/g, last = 0, m;
+    text = String(text);
+    while ((m = re.exec(text))) {
+      if (m.index > last) out.push(text.slice(last, m.index));
+      out.push(h('a', { href: m[0], class: 'ext' }, m[0]));
+      last = m.index + m[0].length;
+    }
+    if (last < text.length) out.push(text.slice(last));
+    return out;
+  }
+
+  var $ = function (id) { return doc.getElementById(id); };
+  var els = { stage: $('stage'), dojo: $('dojo'), whack: $('whack'), card: $('card'), dock: $('dock'),
+    frog: $('frog'), bubble: $('bubble'), badge: $('badge'), corner: $('corner') };
+
+  function beltColor() { return P.beltFor(coach.pathStats().total).belt.color; }
+
+  // --- cards ----------------------------------------------------------------
+
+  function header(title, closable) {
+    return h('header', null, h('h2', { id: 'card-title', tabindex: '-1' }, title),
+      closable === false ? null : h('button', { type: 'button', class: 'x', 'aria-label': 'Close', title: 'Close (Esc)',
+        onclick: function () { coach.closeCard(); } }, '×'));
+  }
+
+  function workspaceHint() {
+    return h('div', { class: 'note warn small' },
+      'No tasks from your HQ yet. To see them here, choose your CLAUDE folder (the one that holds ',
+      h('code', null, 'dashboards/command-center.html'), ') from the 🐸 tray menu: “Choose CLAUDE folder…”. ',
+      'You can always type a task instead.');
+  }
+
+  function hiddenHint() {
+    return coach.view.hidden ? h('p', { class: 'note warn small' },
+      'Your tavik is hidden, so clicks pass through this panel. Use the keyboard, or choose “Show / hide your tavik” in the tray.') : null;
+  }
+
+  var cards = {};
+
+  cards.welcome = function () {
+    return [header('Meet your tavik'),
+      h('p', null, 'I sit in this corner and keep you on one task at a time. Master Tolm speaks through me.'),
+      h('ul', null,
+        h('li', null, 'Start a session and pick one task. The dojo takes the screen for one breath, then you work.'),
+        h('li', null, 'Break a house rule during a block and I nudge you: gently first, louder if you stay.'),
+        h('li', null, h('kbd', null, 'Ctrl'), '+', h('kbd', null, 'Alt'), '+', h('kbd', null, 'B'), ' opens the dojo from anywhere; the 🐸 tray menu has the rest.')),
+      H.isEmpty(coach.digest) ? workspaceHint() : null,
+      h('div', { class: 'row' },
+        btn('Start a session', function () { coach.dismissWelcome(); coach.startSession(); }, 'primary'),
+        btn('Read the house rules', function () { coach.dismissWelcome('rules'); }),
+        btn('Not now', function () { coach.dismissWelcome(); }, 'quiet'))];
+  };
+
+  cards.home = function () {
+    var st = coach.pathStats();
+    return [header('The dojo'), hiddenHint(),
+      h('p', { class: 'muted' }, st.belt.belt.name + ' belt · ' + U.hours(st.total) + ' focused · ' +
+        U.plural(st.today.blocks, 'block') + ' today'),
+      h('div', { class: 'grid' },
+        btn('▶ Start a session', function () { coach.startSession(); }, 'primary wide'),
+        btn('Practice a block', function () { coach.practice(); }),
+        btn('Preview the takeover', function () { coach.previewDojo(); }),
+        btn('House rules', function () { coach.openCard('rules'); }),
+        btn('Your path', function () { coach.openCard('path'); }),
+        btn('Tidy my files', function () { coach.openTidy(); }),
+        coach.view.sweep ? btn((coach.view.sweepUnread ? '● ' : '') + 'Inbox sweep', function () { coach.openCard('sweep'); }) : null),
+      h('p', { class: 'hint' }, 'Practice runs a ', O.coach.PRACTICE_MINS, '-minute block that is not logged.')];
+  };
+
+  function taskChoices(d) {
+    var opts = coach.taskOptions(), now = coach.now();
+    if (!opts.length) return [workspaceHint()];
+    var list = h('div', { class: 'tasks', role: 'radiogroup', 'aria-label': 'Tasks from your HQ' });
+    var group = null;
+    opts.forEach(function (t, i) {
+      if (t.group !== group) {
+        group = t.group;
+        list.appendChild(h('div', { class: 'group' }, group === 'focus' ? 'Today’s focus' : 'To do'));
+      }
+      var meta = [t.projectName, t.priority, t.due ? H.dueText(t.due, now) : ''].filter(Boolean).join(' · ');
+      list.appendChild(h('label', { class: 'choice' },
+        h('input', { type: 'radio', name: 'task', id: 'task-' + i, value: t.id, checked: d.taskId === t.id,
+          onchange: function () { coach.setDraft({ taskId: t.id, text: '' }); render(true); } }),
+        h('span', null, H.label(t), meta ? h('span', { class: 'meta' }, meta) : null)));
+    });
+    return [list];
+  }
+
+  cards.setup = function () {
+    var d = coach.view.draft || (coach.view.draft = coach.newDraft());
+    var run = coach.running;
+    var projSel = h('select', { id: 'project', onchange: function (e) { coach.setDraft({ project: e.target.value }); render(true); } },
+      h('option', { value: '', selected: !d.project }, coach.projects.length ? 'No project (not logged to HQ time)' : 'No projects in your time log'),
+      coach.projects.map(function (p) { return h('option', { value: p.key, selected: d.project === p.key }, p.name); }));
+    var lengths = h('div', { class: 'seg', role: 'radiogroup', 'aria-label': 'Block length' },
+      S.LENGTHS.map(function (m) {
+        return h('label', null, h('input', { type: 'radio', name: 'mins', id: 'mins-' + m, value: String(m), checked: d.mins === m,
+          onchange: function () { coach.setDraft({ mins: m }); } }), h('span', null, m + ' min'));
+      }));
+    return [header('Next block'), hiddenHint(),
+      h('label', { class: 'field', id: 'task-label' }, 'What is this block for?'),
+      taskChoices(d),
+      h('label', { class: 'field', for: 'task-text' }, coach.taskOptions().length ? 'Or something else' : 'Task'),
+      h('input', { type: 'text', id: 'task-text', placeholder: 'e.g. Draft the launch email', value: d.text,
+        autocomplete: 'off', maxlength: '140',
+        oninput: function (e) {
+          coach.setDraft({ text: e.target.value, taskId: e.target.value.trim() ? '' : d.taskId });
+          Array.prototype.forEach.call(doc.querySelectorAll('input[name=task]'), function (r) { r.checked = r.value === coach.view.draft.taskId; });
+        },
+        onkeydown: function (e) { if (e.key === 'Enter') { e.preventDefault(); coach.beginFromDraft(); } } }),
+      h('label', { class: 'field', for: 'project' }, 'Project'),
+      projSel,
+      run ? h('p', { class: 'note small' }, 'HQ is timing “' + run.name + '” right now' + (run.s ? ' (since ' + U.clock(run.s) + ')' : '') + '. ' +
+        (d.project === run.p ? 'HQ keeps that time, so this block will not be logged twice.' : 'Pick it here if this block is part of it.')) : null,
+      h('label', { class: 'field', id: 'mins-label' }, 'Length'),
+      lengths,
+      coach.view.error ? h('p', { class: 'error', role: 'alert' }, coach.view.error) : null,
+      h('div', { class: 'row' },
+        btn('Begin in the dojo', function () { coach.beginFromDraft(); }, 'primary', { id: 'begin' }),
+        btn('End session', function () { coach.endSession(); }, 'quiet')),
+      h('p', { class: 'hint' }, 'Ctrl+Alt+B also begins. The dojo takes the screen for a breath; Space strikes.')];
+  };
+
+  cards.block = function () {
+    var b = coach.blockInfo();
+    if (!b) return cards.home();
+    return [header(b.practice ? 'Practice block' : 'In a block'), hiddenHint(),
+      h('p', { class: 'muted' }, b.task || 'Your task', b.project ? ' · ' + b.project : ''),
+      h('div', { class: 'big', 'data-live': 'left', 'aria-label': 'Time left' }, U.countdown(b.remaining)),
+      h('div', { class: 'bar', role: 'progressbar', 'aria-label': 'Block progress', 'aria-valuemin': '0', 'aria-valuemax': '100' },
+        h('i', { 'data-live': 'progress' })),
+      h('p', { class: 'small', 'data-live': 'state' }),
+      h('div', { class: 'row' },
+        btn('✓ Task done', function () { coach.taskDone(); }, 'primary'),
+        btn('☕ Tea break', function () { coach.teaBreak(); }),
+        btn('End session', function () { coach.endSession(); }, 'quiet'))];
+  };
+
+  cards.done = function () {
+    var v = coach.view, b = v.lastBlock, s = coach.state.session;
+    var title = v.taskDone ? 'Task done' : b && b.practice ? 'Practice done' : b && b.completed ? 'Block complete' : 'Block ended';
+    var kids = [header(title)];
+    if (v.taskDone) kids.push(h('p', null, '“' + v.taskDone.title + '”', v.taskDone.hq ? ' is marked done in your HQ inbox.' : ' is done.'));
+    if (b) {
+      kids.push(h('p', null, U.minutes(b.focused) + ' focused' + (b.task ? ' on “' + b.task + '”' : '') + ', ' + U.clock(b.s) + '–' + U.clock(b.e) + '.'));
+      if (b.practice) kids.push(h('p', { class: 'muted small' }, 'Practice blocks are not logged or counted.'));
+      else if (b.p && b.e - b.s >= U.MIN) kids.push(h('p', { class: 'muted small' }, 'Logged to ' + coach.projectName(b.p) + ' in your time log.'));
+      else if (!b.p) kids.push(h('p', { class: 'muted small' }, 'No project, so it counts on your path but not in the time log.'));
+    }
+    if (v.beltUp) kids.push(h('div', { class: 'belt-now note' }, svg(O.frog(v.beltUp.color)),
+      h('div', null, h('b', null, v.beltUp.name + ' belt earned!'), h('div', { class: 'small' }, 'For ' + v.beltUp.hours + ' hours of focused time.'))));
+    kids.push(h('div', { class: 'row' },
+      btn('☕ 5-minute tea break', function () { coach.teaBreak(); }, 'primary'),
+      btn(s ? 'Another block' : 'Start a session', function () { if (s) coach.openCard('setup'); else coach.startSession(); }),
+      s && s.task ? btn('✓ Current task done', function () { coach.taskDone(); }) : null,
+      b ? btn('Copy summary', function () { coach.copySummary(); }) : null,
+      s ? btn('End session', function () { coach.endSession(); }, 'quiet') : null));
+    if (v.sweepUnread) kids.push(h('p', null, btn('● New inbox sweep', function () { coach.openCard('sweep'); }, 'quiet')));
+    return kids;
+  };
+
+  cards['break'] = function () {
+    return [header('Tea break'), hiddenHint(),
+      h('p', null, 'Stand up, drink something, look at something far away.'),
+      h('div', { class: 'big', 'data-live': 'break' }),
+      h('div', { class: 'row' },
+        btn('Back to work', function () { coach.breakOver(); }, 'primary'),
+        btn('End session', function () { coach.endSession(); }, 'quiet'))];
+  };
+
+  cards.summary = function () {
+    var sm = coach.view.summary || { count: 0, ms: 0, since: coach.now(), until: coach.now() };
+    return [header('Session complete'),
+      h('div', { class: 'stats' },
+        h('div', { class: 'stat' }, h('b', null, sm.count), h('span', null, sm.count === 1 ? 'block' : 'blocks')),
+        h('div', { class: 'stat' }, h('b', null, U.minutes(sm.ms)), h('span', null, 'focused')),
+        h('div', { class: 'stat' }, h('b', null, U.clock(sm.since)), h('span', null, 'to ' + U.clock(sm.until)))),
+      h('div', { class: 'row' },
+        btn('Copy summary', function () { coach.copySummary(); }, 'primary'),
+        btn('Your path', function () { coach.openCard('path'); }),
+        btn('Close', function () { coach.closeCard(); }, 'quiet'))];
+  };
+
+  function ruleText(id, label, hint, list) {
+    return [h('label', { class: 'field', for: id }, label), h('p', { class: 'hint', id: id + '-hint' }, hint),
+      h('textarea', { id: id, 'aria-describedby': id + '-hint', spellcheck: 'false' }, list.join('\n'))];
+  }
+
+  function currentSuggestion() {
+    var s = coach.lastSample;
+    if (!s) return null;
+    var parts = s.url ? R.splitUrl(s.url) : null;
+    if (parts && parts.host) return { kind: 'sites', value: parts.host, label: 'Add ' + parts.host };
+    if (s.app && !s.browser) return { kind: 'apps', value: s.app, label: 'Add ' + s.app };
+    return null;
+  }
+
+  cards.rules = function () {
+    var r = coach.state.rules;
+    var status = h('span', { class: 'small muted', role: 'status', id: 'rules-status' });
+    function read() {
+      return {
+        sites: R.parseList($('r-sites').value), words: R.parseList($('r-words').value), apps: R.parseList($('r-apps').value),
+        scrollLimit: Number($('r-scroll').value), idleLimit: Number($('r-idle').value),
+        speak: $('r-speak').checked, flash: $('r-flash').checked, whack: $('r-whack').checked
+      };
+    }
+    function save() { coach.setRules(read()); render(true); var s = $('rules-status'); if (s) s.textContent = 'Saved.'; }
+    var sug = currentSuggestion();
+    return [header('House rules'), hiddenHint(),
+      h('p', { class: 'small muted' }, 'During a block, breaking a rule earns a graded answer: a word in the bubble, then a spoken line, then a screen flash, then whack mode. Never more than one step a minute, and never while you are away.'),
+      ruleText('r-sites', 'Distracting sites', 'One address per line; youtube.com also covers m.youtube.com, reddit.com/r/all only that part.', r.sites),
+      ruleText('r-words', 'Title words', 'Whole words in a window or tab title, for browsers that do not share their address.', r.words),
+      ruleText('r-apps', 'Distracting applications', 'Application names as the system shows them.', r.apps),
+      sug ? h('p', null, btn(sug.label, function () {
+        var ta = $(sug.kind === 'sites' ? 'r-sites' : 'r-apps');
+        if (ta.value.split('\n').indexOf(sug.value) < 0) ta.value = (ta.value.trim() ? ta.value.trim() + '\n' : '') + sug.value;
+        save();
+      }, 'quiet small')) : null,
+      h('label', { class: 'field', for: 'r-scroll' }, 'Scroll-streak limit (seconds)'),
+      h('input', { type: 'number', id: 'r-scroll', min: String(R.LIMITS.scrollLimit[0]), max: String(R.LIMITS.scrollLimit[1]), value: String(r.scrollLimit) }),
+      h('label', { class: 'field', for: 'r-idle' }, 'Away after (seconds without input)'),
+      h('p', { class: 'hint' }, 'Past this, the block clock pauses until you are back.'),
+      h('input', { type: 'number', id: 'r-idle', min: String(R.LIMITS.idleLimit[0]), max: String(R.LIMITS.idleLimit[1]), value: String(r.idleLimit) }),
+      h('div', { class: 'checks', style: 'margin-top:10px' },
+        h('label', null, h('input', { type: 'checkbox', id: 'r-speak', checked: r.speak }), 'Master Tolm may speak aloud'),
+        h('label', null, h('input', { type: 'checkbox', id: 'r-flash', checked: r.flash }), 'Flash the screen'),
+        h('label', null, h('input', { type: 'checkbox', id: 'r-whack', checked: r.whack }), 'Whack mode (the tavik leaps across the screen; your clicks still work)')),
+      h('div', { class: 'row' },
+        btn('Save rules', save, 'primary', { id: 'rules-save' }),
+        btn('Restore defaults', function () { coach.resetRules(); render(true); }, 'quiet'),
+        status)];
+  };
+
+  cards.path = function () {
+    var st = coach.pathStats(), b = st.belt;
+    var maxDay = Math.max.apply(null, st.week.map(function (d) { return d.blocks; }).concat([1]));
+    var maxProj = st.projects.length ? st.projects[0].ms : 1;
+    return [header('Your path'), hiddenHint(),
+      h('div', { class: 'belt-now' }, svg(O.frog(b.belt.color)),
+        h('div', { style: 'flex:1' }, h('b', null, b.belt.name + ' belt'),
+          h('div', { class: 'small muted' }, U.hours(st.total) + ' focused' + (b.next ? ' · ' + U.hours(b.toNext) + ' to ' + b.next.name : ' · the top of the path')),
+          h('div', { class: 'bar', style: 'margin-top:6px', role: 'progressbar', 'aria-label': 'Progress to the next belt',
+            'aria-valuenow': String(Math.round(b.progress * 100)), 'aria-valuemin': '0', 'aria-valuemax': '100' },
+            h('i', { style: 'width:' + Math.round(b.progress * 100) + '%' })))),
+      h('h3', null, 'Belts'),
+      h('ul', { class: 'belts' }, P.BELTS.map(function (x, i) {
+        return h('li', { class: (i <= b.index ? 'got ' : '') + (i === b.index ? 'now' : '') },
+          h('span', { class: 'sw', style: 'background:' + x.color }), x.name, h('br'), h('span', { class: 'muted' }, x.hours + ' h'));
+      })),
+      h('h3', null, 'Numbers'),
+      h('div', { class: 'stats' },
+        h('div', { class: 'stat' }, h('b', null, st.today.blocks), h('span', null, 'blocks today')),
+        h('div', { class: 'stat' }, h('b', null, st.streak.current), h('span', null, 'day streak')),
+        h('div', { class: 'stat' }, h('b', null, st.streak.best), h('span', null, 'best streak'))),
+      h('h3', null, 'Blocks per day'),
+      h('div', { class: 'week', role: 'img', 'aria-label': st.week.map(function (d) { return d.label + ': ' + d.blocks; }).join(', ') },
+        st.week.map(function (d) {
+          return h('div', null, h('b', null, d.blocks || ''), h('i', { style: 'height:' + Math.round(60 * d.blocks / maxDay) + 'px' }), d.label);
+        })),
+      h('h3', null, 'Time per project'),
+      st.projects.length ? h('ul', { class: 'plist' }, st.projects.slice(0, 8).map(function (p) {
+        return h('li', null, h('span', null, p.name), h('span', { class: 'muted' }, U.minutes(p.ms)),
+          h('span', { class: 'bar' }, h('i', { style: 'width:' + Math.max(2, Math.round(100 * p.ms / maxProj)) + '%' })));
+      })) : h('p', { class: 'muted small' }, 'Finish a block to start your path.'),
+      h('h3', null, 'Last blocks'),
+      st.recent.length ? h('ul', { class: 'recent' }, st.recent.map(function (r) {
+        return h('li', null, h('b', null, r.task), h('br'),
+          h('span', { class: 'muted small' }, U.dayKey(r.s) + ' ' + U.clock(r.s) + ' · ' + U.minutes(r.focused) +
+            (r.project ? ' · ' + r.project : '') + (r.completed ? '' : ' · ended early')));
+      })) : h('p', { class: 'muted small' }, 'No blocks yet.')];
+  };
+
+  function groupList(groups) {
+    return groups.map(function (g) {
+      return h('details', { class: 'group' }, h('summary', null, g.to + ' (' + g.count + ')'),
+        h('ul', null, g.items.map(function (m) {
+          return h('li', null, m.name, h('span', { class: 'muted' }, ' from ' + m.from + (m.note ? ' · ' + m.note : '')));
+        }), g.more ? h('li', { class: 'muted' }, 'and ' + g.more + ' more') : null));
+    });
+  }
+
+  function leftList(left) {
+    if (!left.length) return null;
+    return [h('h3', null, 'Left alone'), h('ul', { class: 'left' }, left.map(function (l) {
+      return h('li', null, l.label + ': ' + l.count, l.why ? h('span', { class: 'why' }, l.why) : null);
+    }))];
+  }
+
+  function sweepBlock(sw) {
+    var d = sw.data;
+    return [h('p', null, h('b', null, d.title), d.when ? h('span', { class: 'muted' }, ' · ' + d.when) : null),
+      d.summary ? h('p', null, linkify(d.summary)) : null,
+      d.items.length ? h('ul', null, d.items.map(function (t) { return h('li', null, linkify(t)); }),
+        d.more ? h('li', { class: 'muted' }, 'and ' + d.more + ' more') : null) : null,
+      d.count && d.count !== d.items.length ? h('p', { class: 'muted small' }, U.plural(d.count, 'item') + ' in this sweep.') : null,
+      d.report ? btn('Open the sweep report', function () { coach.openReport(d.report); }, 'quiet') : null];
+  }
+
+  cards.tidy = function () {
+    var t = coach.view.tidy, r = t.result;
+    var scopes = t.scopes || coach.tidyScopes();
+    var busy = t.phase === 'planning' || t.phase === 'running' || t.phase === 'undoing';
+    var scopeBox = h('fieldset', { class: 'checks', style: 'border:0;padding:0;margin:0' },
+      h('legend', { class: 'small muted' }, 'Look in'),
+      T.SCOPES.map(function (s) {
+        return h('label', null, h('input', { type: 'checkbox', id: 'scope-' + s.key, checked: scopes.indexOf(s.key) >= 0, disabled: busy,
+          onchange: function () {
+            coach.setScopes(T.SCOPES.filter(function (x) { return $('scope-' + x.key).checked; }).map(function (x) { return x.key; }));
+            coach.planTidy();
+          } }), s.label, s.hint ? h('span', { class: 'muted small' }, ' (' + s.hint + ')') : null);
+      }));
+    var body = [];
+    if (t.phase === 'planning') body.push(h('p', { role: 'status' }, 'Looking at your files… nothing changes yet.'));
+    if (t.phase === 'running') body.push(h('p', { role: 'status' }, 'Moving files…'));
+    if (t.phase === 'undoing') body.push(h('p', { role: 'status' }, 'Putting files back…'));
+    if (t.phase === 'error' || r && r.kind === 'error') body.push(h('p', { class: 'error' }, 'Ostrel could not answer that request. Try again in a moment.'));
+    if (t.phase === 'plan' && r) {
+      body.push(h('p', null, h('b', null, r.headline)), h('p', { class: 'note small' }, r.reassure), groupList(r.groups), leftList(r.left),
+        h('div', { class: 'row' }, btn('Tidy now', function () { coach.runTidy(); }, 'primary', { disabled: !r.total, id: 'tidy-run' }),
+          btn('Look again', function () { coach.planTidy(); }, 'quiet')));
+    }
+    var ran = t.phase === 'ran' ? r : null;
+    if (ran) {
+      body.push(h('p', null, h('b', null, ran.headline)), groupList(ran.groups));
+      if (ran.failed.length) body.push(h('h3', null, 'Couldn’t move (' + ran.failed.length + ')'),
+        h('ul', null, ran.failed.map(function (f) { return h('li', null, f.name + ': ' + f.error); })));
+      body.push(leftList(ran.left));
+      if (ran.noWorkspace) body.push(h('p', { class: 'note warn small' }, 'No CLAUDE folder is chosen, so no report or undo record was written. Choose one from the 🐸 tray menu (“Choose CLAUDE folder…”) before the next tidy.'));
+      body.push(h('div', { class: 'row' },
+        ran.report ? btn('Open the report', function () { coach.openReport(ran.report); }, 'primary') : null,
+        ran.report ? btn('Undo this tidy', function () { coach.undoTidy(); }) : null,
+        btn('Look again', function () { coach.planTidy(); }, 'quiet')));
+    }
+    if (t.phase === 'undone' && r) {
+      body.push(h('p', null, h('b', null, r.headline)),
+        h('div', { class: 'row' }, btn('Undo the tidy before', function () { coach.undoTidy(); }),
+          btn('Look again', function () { coach.planTidy(); }, 'quiet')));
+    }
+    return [header('Tidy my files'), hiddenHint(),
+      h('p', { class: 'small muted' }, 'Loose files move into 📄 Docs, 📸 Images, 🎬 Video and 🗂 To Review. Nothing is ever deleted, and every tidy can be undone.'),
+      scopeBox, body,
+      coach.view.sweep ? [h('h3', null, 'Inbox report'), sweepBlock(coach.view.sweep)] : null];
+  };
+
+  cards.sweep = function () {
+    var sw = coach.view.sweep;
+    if (!sw) return [header('Inbox sweep'), h('p', { class: 'muted' }, 'No inbox sweep yet.')];
+    return [header(sw.isNew ? 'New inbox sweep' : 'Inbox sweep'), hiddenHint(), sweepBlock(sw),
+      h('div', { class: 'row' }, btn('Tidy my files', function () { coach.openTidy(); }), btn('Close', function () { coach.closeCard(); }, 'quiet'))];
+  };
+
+  // Cards are rebuilt only when what they show changes, so typing in a form
+  // is never interrupted by the once-a-second activity.
+  function cardKey(name) {
+    var v = coach.view, s = coach.state.session;
+    var parts = [name, v.hidden];
+    switch (name) {
+      case 'setup': parts.push(JSON.stringify(v.draft), v.error, coach.taskOptions().map(function (t) { return t.id + t.title; }).join('|'),
+        coach.projects.length, !!s); break;
+      case 'block': var b = coach.blockInfo(); parts.push(b && [b.phase, b.paused, b.task, b.project].join('|')); break;
+      case 'done': parts.push(v.lastBlock && v.lastBlock.s, v.taskDone && v.taskDone.id, v.beltUp && v.beltUp.name, v.sweepUnread, !!s, !!(s && s.task)); break;
+      case 'break': parts.push(s && s.brk && s.brk.s); break;
+      case 'summary': parts.push(v.summary && v.summary.until); break;
+      case 'rules': parts.push(JSON.stringify(coach.state.rules), !!currentSuggestion()); break;
+      case 'path': parts.push(coach.state.blocks.length, U.dayKey(coach.now())); break;
+      case 'tidy': parts.push(v.tidy.phase, JSON.stringify(v.tidy.scopes), v.tidy.result && JSON.stringify(v.tidy.result).length, !!v.sweep); break;
+      case 'sweep': case 'home': parts.push(v.sweep && JSON.stringify(v.sweep), v.sweepUnread, coach.state.blocks.length); break;
+      case 'welcome': parts.push(H.isEmpty(coach.digest)); break;
+    }
+    return parts.join('§');
+  }
+
+  // --- dojo and whack -------------------------------------------------------
+
+  function renderDojo() {
+    var v = coach.view, preview = v.mode === 'preview';
+    var b = coach.blockInfo();
+    var task = preview ? 'Your task, big and clear' : (b && b.task) || 'Your task';
+    var meta = preview ? 'This is how a block begins. Closing in ' : (b ? b.mins + ' minutes' + (b.project ? ' · ' + b.project : '') + (b.practice ? ' · practice' : '') : '');
+    return h('div', { class: 'dojo-in', role: 'dialog', 'aria-modal': 'true', 'aria-labelledby': 'dojo-task' },
+      h('div', { class: 'dojo-kicker' }, preview ? 'Dojo preview' : 'The dojo'),
+      h('div', { class: 'dojo-task', id: 'dojo-task' }, task),
+      h('div', { class: 'dojo-meta' }, meta, preview ? h('span', { 'data-live': 'preview' }) : null),
+      h('div', { class: 'breath', 'aria-hidden': 'true' }, h('span', { 'data-live': 'breath' }, 'Breathe in')),
+      h('div', { class: 'dojo-frog' }, svg(O.frog(beltColor()))),
+      preview ? h('div', { class: 'dojo-row' }, btn('Close preview', function () { coach.endPreview(); }, 'primary strike', { id: 'dojo-main' }))
+        : h('div', { class: 'dojo-row' },
+          btn('Strike to begin  ·  Space', function () { coach.strike(); }, 'primary strike', { id: 'dojo-main' }),
+          btn('Not now', function () { coach.cancelDojo(); }, 'quiet')));
+  }
+
+  var whackRun = 0;
+  function runWhack() {
+    var run = ++whackRun;
+    var layer = els.whack;
+    layer.innerHTML = '';
+    var leaper = h('div', { class: 'leaper' }); leaper.innerHTML = O.frog(beltColor());
+    var pow = h('div', { class: 'pow' }, 'WHACK!');
+    layer.appendChild(leaper); layer.appendChild(pow);
+    // The host grows the panel to the whole screen; wait for that before
+    // measuring where to leap.
+    var started = false;
+    function go() {
+      if (started || run !== whackRun) return;
+      started = true;
+      var W = root.innerWidth, Hh = root.innerHeight, fw = 160, fh = 150;
+      var left = coach.state.corner === 'bl';
+      var x0 = left ? 10 : W - fw - 10, y0 = Hh - fh - 10;
+      var xc = W / 2 - fw / 2, yc = Hh / 2 - fh / 2;
+      var x1 = left ? W - fw - 10 : 10;
+      pow.style.left = W / 2 + 'px'; pow.style.top = Hh / 2 - 40 + 'px';
+      var finish = function () { if (run === whackRun) coach.whackDone(); };
+      if (reduced.matches || !leaper.animate) {
+        leaper.style.transform = 'translate(' + xc + 'px,' + yc + 'px)';
+        pow.style.opacity = '1';
+        setTimeout(finish, 1800);
+        return;
+      }
+      var a = leaper.animate([
+        { transform: 'translate(' + x0 + 'px,' + y0 + 'px) scale(1)' },
+        { transform: 'translate(' + (x0 + xc) / 2 + 'px,' + (yc - Hh * 0.25) + 'px) scale(1.3) rotate(-10deg)', offset: 0.18 },
+        { transform: 'translate(' + xc + 'px,' + yc + 'px) scale(1.6)', offset: 0.32 },
+        { transform: 'translate(' + xc + 'px,' + (yc + 20) + 'px) scale(1.8, 1.3)', offset: 0.4 },
+        { transform: 'translate(' + xc + 'px,' + yc + 'px) scale(1.5)', offset: 0.55 },
+        { transform: 'translate(' + (xc + x1) / 2 + 'px,' + (yc - Hh * 0.2) + 'px) scale(1.2) rotate(10deg)', offset: 0.75 },
+        { transform: 'translate(' + x1 + 'px,' + y0 + 'px) scale(1)' }
+      ], { duration: 2600, easing: 'ease-in-out', fill: 'forwards' });
+      pow.animate([{ opacity: 0, transform: 'translate(-50%,-50%) scale(.4) rotate(-8deg)' },
+        { opacity: 1, transform: 'translate(-50%,-50%) scale(1.2) rotate(-8deg)', offset: 0.5 },
+        { opacity: 0, transform: 'translate(-50%,-50%) scale(1.4) rotate(-8deg)' }],
+        { duration: 1000, delay: 850, fill: 'forwards' });
+      a.onfinish = finish;
+    }
+    var onResize = function () { root.removeEventListener('resize', onResize); setTimeout(go, 60); };
+    root.addEventListener('resize', onResize);
+    setTimeout(go, 400);
+  }
+
+  // --- rendering ------------------------------------------------------------
+
+  var shown = { card: null, key: null, mode: null };
+
+  function render(force) {
+    var v = coach.view, body = doc.body;
+    body.className = coach.state.corner === 'bl' ? 'bl' : 'br';
+    var mode = v.mode;
+    var hidden = v.hidden;
+    if (v.bubble && !hidden && mode === 'normal') body.classList.add('has-bubble');
+    if (v.bubble && v.bubble.tone !== 'calm') body.classList.add(v.bubble.tone === 'joy' ? 'joy' : 'nudge');
+
+    // Dojo takeover and preview fill the viewport.
+    var dojo = mode === 'dojo' || mode === 'preview';
+    if (dojo && shown.mode !== mode) {
+      els.dojo.innerHTML = '';
+      els.dojo.appendChild(renderDojo());
+      setTimeout(function () { var m = $('dojo-main'); if (m) m.focus(); }, 30);
+    }
+    els.dojo.hidden = !dojo;
+    if (mode === 'whack' && shown.mode !== 'whack') { els.whack.hidden = false; runWhack(); }
+    if (mode !== 'whack') { els.whack.hidden = true; els.whack.innerHTML = ''; }
+    shown.mode = mode;
+
+    els.dock.hidden = hidden || dojo || mode === 'whack';
+    var color = beltColor();
+    if (els.frog.dataset.belt !== color) { els.frog.dataset.belt = color; els.frog.innerHTML = O.frog(color); }
+    var b = coach.blockInfo();
+    els.frog.setAttribute('aria-label', b && b.phase === 'run' ? 'Your block: open the dojo' : 'Open the dojo');
+
+    // Bubble
+    if (v.bubble && !hidden) {
+      els.bubble.hidden = false;
+      if (els.bubble.dataset.text !== v.bubble.text) {
+        els.bubble.dataset.text = v.bubble.text;
+        els.bubble.innerHTML = '';
+        add(els.bubble, [h('span', { class: 'who' }, 'Master Tolm'), linkify(v.bubble.text)]);
+      }
+      els.bubble.className = 'bubble ' + v.bubble.tone;
+    } else {
+      els.bubble.hidden = true;
+      els.bubble.dataset.text = '';
+    }
+
+    // Card
+    var name = dojo || mode === 'whack' ? null : v.card;
+    if (name && !cards[name]) name = null;
+    var key = name ? cardKey(name) : null;
+    if (!name) {
+      els.card.hidden = true; els.card.innerHTML = ''; shown.card = null; shown.key = null;
+    } else if (force === true || key !== shown.key) {
+      var active = doc.activeElement, activeId = active && els.card.contains(active) ? active.id : '';
+      var scroll = shown.card === name ? els.card.scrollTop : 0;
+      els.card.innerHTML = '';
+      add(els.card, cards[name]());
+      els.card.hidden = false;
+      els.card.scrollTop = scroll;
+      if (shown.card !== name) {
+        // A new card takes the keyboard: its first control, else its title.
+        var first = els.card.querySelector('input:not([type=hidden]):checked, input:not([type=hidden]), select, textarea, .btn') || $('card-title');
+        if (name === 'path' || name === 'summary' || name === 'done' || name === 'sweep') first = $('card-title');
+        setTimeout(function () { if (first && first.isConnected) first.focus({ preventScroll: true }); }, 30);
+      } else if (activeId && $(activeId)) {
+        $(activeId).focus({ preventScroll: true });
+      }
+      shown.card = name; shown.key = key;
+    }
+    live();
+    scheduleHits();
+  }
+
+  function live() {
+    var v = coach.view, now = coach.now(), b = coach.blockInfo();
+    var running = b && b.phase === 'run';
+    els.badge.hidden = !running || v.hidden || v.mode !== 'normal' || v.card === 'block';
+    if (running) {
+      els.badge.textContent = b.paused ? '⏸ ' + U.countdown(b.remaining) : U.countdown(b.remaining);
+      els.badge.classList.toggle('paused', b.paused);
+      els.badge.title = b.paused ? 'Paused while you are away' : 'Time left in this block';
+    }
+    var q = function (sel) { return els.stage.querySelectorAll('[data-live="' + sel + '"]'); };
+    Array.prototype.forEach.call(q('left'), function (el) { if (b) el.textContent = U.countdown(b.remaining); });
+    Array.prototype.forEach.call(q('progress'), function (el) {
+      if (b) { var p = Math.round(100 * b.focused / b.planned); el.style.width = p + '%'; el.parentNode.setAttribute('aria-valuenow', String(p)); }
+    });
+    Array.prototype.forEach.call(q('state'), function (el) {
+      if (!b) return;
+      el.textContent = b.paused ? '⏸ Paused: you seem away. It runs again when you are back.'
+        : b.nudges ? 'Master Tolm has nudged you ' + U.plural(b.nudges, 'time') + ' this block.' : 'Steady. No nudges this block.';
+    });
+    var s = coach.state.session;
+    Array.prototype.forEach.call(q('break'), function (el) { if (s && s.brk) el.textContent = U.countdown(s.brk.until - now); });
+    Array.prototype.forEach.call(q('preview'), function (el) { el.textContent = Math.max(0, Math.ceil((v.previewUntil - now) / 1000)) + ' s'; });
+    Array.prototype.forEach.call(q('breath'), function (el) {
+      el.textContent = reduced.matches ? 'Breathe slowly' : (Math.floor((now - v.dojoAt) / 4000) % 2 ? 'Breathe out' : 'Breathe in');
+    });
+    scheduleHits();
+  }
+
+  // --- hit areas ------------------------------------------------------------
+
+  var lastHits = null, hitsQueued = false;
+  function rectOf(el) {
+    if (!el || el.hidden || !el.isConnected) return null;
+    var r = el.getBoundingClientRect();
+    if (r.width <= 0 || r.height <= 0) return null;
+    var x = Math.floor(r.left), y = Math.floor(r.top);
+    return [x, y, Math.ceil(r.right) - x, Math.ceil(r.bottom) - y];
+  }
+  function hits() {
+    var v = coach.view;
+    if (v.mode === 'dojo' || v.mode === 'preview') return [[0, 0, root.innerWidth, root.innerHeight]];
+    if (v.mode === 'whack' || v.hidden) return [];
+    return [els.frog, els.corner, els.badge, els.bubble, els.card].map(rectOf).filter(Boolean);
+  }
+  function reportHits() {
+    hitsQueued = false;
+    var r = hits(), text = JSON.stringify(r);
+    if (text === lastHits) return;
+    lastHits = text;
+    post({ t: 'hits', rects: r });
+  }
+  function scheduleHits() {
+    if (hitsQueued) return;
+    hitsQueued = true;
+    (root.requestAnimationFrame || setTimeout)(reportHits);
+  }
+  // Entrance animations move things after layout: measure again once they end.
+  ['animationend', 'transitionend'].forEach(function (ev) { doc.addEventListener(ev, scheduleHits, true); });
+  root.addEventListener('resize', function () { scheduleHits(); });
+  if (root.ResizeObserver) {
+    var ro = new root.ResizeObserver(scheduleHits);
+    [els.card, els.bubble, els.badge, els.dock].forEach(function (el) { ro.observe(el); });
+  }
+
+  // --- input ----------------------------------------------------------------
+
+  els.frog.addEventListener('click', function () { coach.toggleCard(); });
+  els.corner.addEventListener('click', function () { coach.toggleCorner(); });
+  els.bubble.addEventListener('click', function () { coach.view.bubble = null; render(); });
+
+  // Typing needs the panel to be the key window; ask whenever a field is used.
+  doc.addEventListener('pointerdown', function (e) {
+    if (e.target.closest && e.target.closest('input, textarea, select, .card')) post({ t: 'key' });
+  }, true);
+
+  doc.addEventListener('click', function (e) {
+    var a = e.target.closest && e.target.closest('a[href]');
+    if (!a) return;
+    e.preventDefault();
+    coach.openLink(a.getAttribute('href'));
+  });
+
+  doc.addEventListener('keydown', function (e) {
+    var v = coach.view;
+    if (v.mode === 'dojo') {
+      if (e.key === 'Escape') { e.preventDefault(); coach.cancelDojo(); }
+      else if ((e.key === ' ' || e.key === 'Enter') && !(e.target.closest && e.target.closest('.quiet'))) { e.preventDefault(); coach.strike(); }
+      return;
+    }
+    if (v.mode === 'preview') {
+      if (e.key === 'Escape' || e.key === 'Enter' || e.key === ' ') { e.preventDefault(); coach.endPreview(); }
+      return;
+    }
+    if (e.key === 'Escape' && v.card) { e.preventDefault(); coach.closeCard(); els.frog.focus({ preventScroll: true }); }
+  });
+
+  function flush() { coach.saver.flush(coach.state); }
+  root.addEventListener('pagehide', flush);
+  root.addEventListener('beforeunload', flush);
+
+  coach.on('render', render);
+  coach.on('tick', live);
+  render();
+  coach.start();
+  setInterval(function () { coach.tick(); }, 1000);
+})(this);
