@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "fake/app_fixture.h"
+
+namespace ostrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+class WorkspaceFolderTest : public fake::AppTest {
+protected:
+    fs::path chosen() const { return platform.temp / "chosen"; }
+    fs::path shipped() const { return platform.temp / "shipped"; }
+    void choose(const Json& v) { platform.fakeSettings.setDefault("claudeFolder", v); }
+    void ship(const Json& v) { platform.fakeSettings.setInfo("TavikClaudeFolder", v); }
+};
+
+TEST_F(WorkspaceFolderTest, StoredChoiceWinsOverTheShippedDefault) {
+    fs::create_directories(chosen());
+    fs::create_directories(shipped());
+    choose(chosen().string());
+    ship(shipped().string());
+    EXPECT_EQ(app.claudeFolder(), chosen());
+    EXPECT_EQ(app.orgDir(), chosen() / "00_ADMIN" / "ostrel" / "organizer");
+}
+
+TEST_F(WorkspaceFolderTest, ResolvedAfreshAtEveryUse) {
+    fs::create_directories(chosen());
+    fs::create_directories(shipped());
+    choose(chosen().string());
+    ship(shipped().string());
+
+    fs::remove(chosen());
+    EXPECT_EQ(app.claudeFolder(), shipped()) << "deleted choice falls back";
+    fs::remove(shipped());
+    EXPECT_EQ(app.claudeFolder(), std::nullopt);
+    EXPECT_EQ(app.orgDir(), std::nullopt);
+    EXPECT_EQ(platform.settings().defaultString("claudeFolder"), chosen().string()) << "stale path kept";
+
+    fs::create_directories(chosen());
+    EXPECT_EQ(app.claudeFolder(), chosen()) << "path that reappears is used again";
+}
+
+TEST_F(WorkspaceFolderTest, OnlyExistenceIsTested) {
+    fake::writeText(chosen(), "a plain file");
+    choose(chosen().string());
+    EXPECT_EQ(app.claudeFolder(), chosen());
+}
+
+TEST_F(WorkspaceFolderTest, UnusableValuesAreSkipped) {
+    fs::create_directories(shipped());
+    ship(shipped().string());
+    for (const Json& stored : {Json(""), Json(42), Json(nullptr), Json({chosen().string()})}) {
+        choose(stored);
+        EXPECT_EQ(app.claudeFolder(), shipped()) << stored.dump();
+    }
+    choose("");
+    for (const Json& info : {Json(""), Json(true)}) {
+        ship(info);
+        EXPECT_EQ(app.claudeFolder(), std::nullopt) << info.dump();
+    }
+}
+
+}  // namespace
+}  // namespace ostrel
