@@ -239,6 +239,13 @@ EndSection
     def xrandr(self, *args):
         self.run("xrandr", *args)
 
+    def set_primary(self, output):
+        self.xrandr("--output", output, "--primary")
+        # The dummy driver's server reports a new primary monitor to clients
+        # only once someone lists the monitors again.
+        wait_for(lambda: re.search(rf"^\s*\d+: \+\*{output}\s", self.run("xrandr", "--listmonitors").stdout, re.M),
+                 f"{output} to be the primary monitor")
+
     def geometry(self, wid):
         """A window's absolute position and size on the screen."""
         out = self.run("xwininfo", "-id", str(wid)).stdout
