@@ -96,8 +96,9 @@
     opts = opts || {};
     this.post = post;
     this.delay = opts.delay === undefined ? 700 : opts.delay;
-    this.setTimeout = opts.setTimeout || setTimeout;
-    this.clearTimeout = opts.clearTimeout || clearTimeout;
+    // Wrapped: the browser's timers refuse to be called as methods of another object.
+    this.setTimeout = opts.setTimeout || function (fn, ms) { return setTimeout(fn, ms); };
+    this.clearTimeout = opts.clearTimeout || function (id) { clearTimeout(id); };
     this.timer = null;
     this.pending = null;
     this.last = null;

@@ -302,7 +302,7 @@
       })),
       h('h3', null, 'Numbers'),
       h('div', { class: 'stats' },
-        h('div', { class: 'stat' }, h('b', null, st.today.blocks), h('span', null, 'blocks today')),
+        h('div', { class: 'stat' }, h('b', null, st.today.blocks), h('span', null, st.today.blocks === 1 ? 'block today' : 'blocks today')),
         h('div', { class: 'stat' }, h('b', null, st.streak.current), h('span', null, 'day streak')),
         h('div', { class: 'stat' }, h('b', null, st.streak.best), h('span', null, 'best streak'))),
       h('h3', null, 'Blocks per day'),
@@ -368,21 +368,22 @@
     if (t.phase === 'undoing') body.push(h('p', { role: 'status' }, 'Putting files back…'));
     if (t.phase === 'error' || r && r.kind === 'error') body.push(h('p', { class: 'error' }, 'Ostrel could not answer that request. Try again in a moment.'));
     if (t.phase === 'plan' && r) {
-      body.push(h('p', null, h('b', null, r.headline)), h('p', { class: 'note small' }, r.reassure), groupList(r.groups), leftList(r.left),
+      body.push(h('p', null, h('b', null, r.headline)), h('p', { class: 'note small' }, r.reassure),
         h('div', { class: 'row' }, btn('Tidy now', function () { coach.runTidy(); }, 'primary', { disabled: !r.total, id: 'tidy-run' }),
-          btn('Look again', function () { coach.planTidy(); }, 'quiet')));
+          btn('Look again', function () { coach.planTidy(); }, 'quiet')),
+        r.groups.length ? h('h3', null, 'Where things would go') : null, groupList(r.groups), leftList(r.left));
     }
     var ran = t.phase === 'ran' ? r : null;
     if (ran) {
-      body.push(h('p', null, h('b', null, ran.headline)), groupList(ran.groups));
-      if (ran.failed.length) body.push(h('h3', null, 'Couldn’t move (' + ran.failed.length + ')'),
-        h('ul', null, ran.failed.map(function (f) { return h('li', null, f.name + ': ' + f.error); })));
-      body.push(leftList(ran.left));
+      body.push(h('p', null, h('b', null, ran.headline)));
       if (ran.noWorkspace) body.push(h('p', { class: 'note warn small' }, 'No CLAUDE folder is chosen, so no report or undo record was written. Choose one from the 🐸 tray menu (“Choose CLAUDE folder…”) before the next tidy.'));
       body.push(h('div', { class: 'row' },
         ran.report ? btn('Open the report', function () { coach.openReport(ran.report); }, 'primary') : null,
         ran.report ? btn('Undo this tidy', function () { coach.undoTidy(); }) : null,
         btn('Look again', function () { coach.planTidy(); }, 'quiet')));
+      if (ran.failed.length) body.push(h('h3', null, 'Couldn’t move (' + ran.failed.length + ')'),
+        h('ul', null, ran.failed.map(function (f) { return h('li', null, f.name + ': ' + f.error); })));
+      body.push(ran.groups.length ? h('h3', null, 'Where things went') : null, groupList(ran.groups), leftList(ran.left));
     }
     if (t.phase === 'undone' && r) {
       body.push(h('p', null, h('b', null, r.headline)),
@@ -614,7 +615,7 @@
   function scheduleHits() {
     if (hitsQueued) return;
     hitsQueued = true;
-    (root.requestAnimationFrame || setTimeout)(reportHits);
+    if (root.requestAnimationFrame) root.requestAnimationFrame(reportHits); else setTimeout(reportHits, 16);
   }
   // Entrance animations move things after layout: measure again once they end.
   ['animationend', 'transitionend'].forEach(function (ev) { doc.addEventListener(ev, scheduleHits, true); });

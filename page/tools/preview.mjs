@@ -74,7 +74,7 @@ for (const [name, sc] of Object.entries(scenarios)) {
   const file = join(outDir, name + '.html');
   writeFileSync(file, html.replace('<head>', '<head>' + stub).replace('</body>', run + '</body>'));
   execFileSync('chromium', ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-    '--hide-scrollbars', '--allow-file-access-from-files', '--virtual-time-budget=1500',
+    '--hide-scrollbars', '--allow-file-access-from-files', '--virtual-time-budget=3000',
     `--window-size=${sc.size || '440,740'}`, `--screenshot=${join(outDir, name + '.png')}`, pathToFileURL(file).href],
     { stdio: 'ignore' });
   console.log(join(outDir, name + '.png'));
