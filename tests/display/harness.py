@@ -7,6 +7,8 @@ desktop. Every process is started in its own process group and the whole
 group is killed on cleanup, failures included.
 """
 
+import ctypes
+import ctypes.util
 import json
 import os
 import re
@@ -22,6 +24,9 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 PAGES = os.path.join(HERE, "pages")
 PROBE_PAGE = os.path.join(PAGES, "probe.html")
+# The probe page's controls, as it reports them in its "hits" message.
+PROBE_HITS = {"count": (20, 20, 200, 80), "link": (20, 120, 200, 40), "blank": (20, 180, 200, 40),
+              "popup": (20, 240, 200, 40), "open": (20, 300, 200, 40), "copy": (20, 360, 200, 40)}
 PANEL_W = 440
 PANEL_MAX_H = 740
 
@@ -120,6 +125,27 @@ def read_displayfd(proc, fd, what):
     finally:
         os.close(fd)
     return ":" + buf.decode().strip()
+
+
+class _XRectangle(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short),
+                ("width", ctypes.c_ushort), ("height", ctypes.c_ushort)]
+
+
+def _xlib():
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    xext = ctypes.CDLL(ctypes.util.find_library("Xext") or "libXext.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    xext.XShapeGetRectangles.restype = ctypes.POINTER(_XRectangle)
+    xext.XShapeGetRectangles.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                         ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+    return x11, xext
+
+
+SHAPE_INPUT = 2
 
 
 class Desktop:
@@ -256,6 +282,22 @@ EndSection
         by_pid = ["--pid", str(pid)] if pid else []
         out = self.run("xdotool", "search", "--onlyvisible", *by_pid, "--name", name, check=False).stdout
         return [int(w) for w in out.split()]
+
+    def input_shape(self, wid):
+        """The rectangles of a window where it takes clicks, in its own coordinates."""
+        x11, xext = _xlib()
+        dpy = x11.XOpenDisplay(self.display.encode())
+        if not dpy:
+            raise OSError(f"cannot open {self.display}")
+        try:
+            count, ordering = ctypes.c_int(), ctypes.c_int()
+            rects = xext.XShapeGetRectangles(dpy, wid, SHAPE_INPUT, ctypes.byref(count), ctypes.byref(ordering))
+            out = sorted((r.x, r.y, r.width, r.height) for r in rects[:count.value])
+            if rects:
+                x11.XFree(rects)
+            return out
+        finally:
+            x11.XCloseDisplay(dpy)
 
     def net_wm_state(self, wid):
         return set(re.findall(r"_NET_WM_STATE_(\w+)", self.run("xprop", "-id", str(wid), "_NET_WM_STATE").stdout))
@@ -407,6 +449,26 @@ class App:
             return wait_for(lambda: self.desktop.geometry(wid) == tuple(expected), f"the panel at {expected}")
         except AssertionError as e:
             raise AssertionError(f"{e}; it is at {self.desktop.geometry(wid)}") from None
+
+    def wait_hits(self, rects=None):
+        """Waits until the panel takes clicks exactly on the page's controls."""
+        wid = self.panel()
+        want = sorted(rects or PROBE_HITS.values())
+        try:
+            wait_for(lambda: self.desktop.input_shape(wid) == want, "the panel's input shape to match the page")
+        except AssertionError as e:
+            raise AssertionError(f"{e}; it is {self.desktop.input_shape(wid)}") from None
+        return wid
+
+    def origin(self):
+        x, y, _, _ = self.desktop.geometry(self.panel())
+        return x, y
+
+    def click_control(self, name):
+        """Clicks the middle of one of the probe page's controls."""
+        x, y, w, h = PROBE_HITS[name]
+        ox, oy = self.origin()
+        self.desktop.click(ox + x + w // 2, oy + y + h // 2)
 
     def descendants(self):
         """Pids of every process below the app, with their command names."""
