@@ -5,6 +5,10 @@
 namespace ostrel {
 namespace {
 
+// Deeper documents are refused: the writer and the checks recurse, and a
+// page message nested a hundred thousand deep would overflow the stack.
+constexpr int kMaxDepth = 512;  // nested objects and arrays
+
 bool allFinite(const Json& v) {
     if (v.is_number_float()) return std::isfinite(v.get<double>());
     if (v.is_structured()) {
@@ -18,8 +22,15 @@ bool allFinite(const Json& v) {
 }  // namespace
 
 std::optional<Json> readJson(std::string_view text) {
-    Json v = Json::parse(text, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/false);
-    if (v.is_discarded() || !v.is_structured()) return std::nullopt;
+    bool tooDeep = false;
+    auto limitDepth = [&tooDeep](int depth, Json::parse_event_t event, Json&) {
+        // depth counts the containers around this one
+        const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+        if (opens && depth >= kMaxDepth) tooDeep = true;
+        return !tooDeep;  // nothing more is kept once refused
+    };
+    Json v = Json::parse(text, limitDepth, /*allow_exceptions=*/false, /*ignore_comments=*/false);
+    if (tooDeep || v.is_discarded() || !v.is_structured()) return std::nullopt;
     return v;
 }
 
