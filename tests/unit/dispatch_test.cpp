@@ -42,6 +42,13 @@ TEST_F(DispatchTest, SaveOfAValueThatIsNoContainerKeepsTheOldFile) {
     }
 }
 
+TEST_F(DispatchTest, MessageNestedTooDeepToWriteIsIgnored) {
+    post({{"t", "save"}, {"state", {{"kept", true}}}});
+    const int depth = 100000;
+    platform.web->postMessage(R"({"t":"save","state":)" + std::string(depth, '[') + std::string(depth, ']') + "}");
+    EXPECT_EQ(readFile(platform.stateFile()), R"({"kept":true})");
+}
+
 TEST_F(DispatchTest, SaveIntoAFolderThatCannotHoldTheFileIsQuiet) {
     fs::create_directories(platform.stateFile());  // a folder where the file should be
     post({{"t", "save"}, {"state", {{"a", 1}}}});

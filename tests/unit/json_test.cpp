@@ -36,6 +36,18 @@ TEST(ReadJson, AcceptsOnlyStrictDocuments) {
     }
 }
 
+std::string nested(int depth) {
+    return "{\"a\":" + std::string(depth - 1, '[') + "1" + std::string(depth - 1, ']') + "}";
+}
+
+// The writer recurses, so a document too deep to write must not get in.
+TEST(ReadJson, RefusesDocumentsNestedTooDeep) {
+    EXPECT_TRUE(readJson(nested(512)));
+    EXPECT_TRUE(writeJson(*readJson(nested(512))));
+    EXPECT_FALSE(readJson(nested(513)));
+    EXPECT_FALSE(readJson(nested(200000)));
+}
+
 TEST(ReadJson, IntegersStayIntegersAndKeysKeepTheirOrder) {
     const auto v = readJson(R"({"z":3,"a":3.0,"m":-7,"big":9007199254740993,"f":0.1})");
     ASSERT_TRUE(v);
