@@ -1,0 +1,414 @@
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { fakeHost, running, sample, youtube, hq, time, MIN, T0 } from './helpers.mjs';
+
+test('a block runs from the dojo to the time log', async (t) => {
+  await t.test('beginning takes over the screen, hides the app and arms the strike', () => {
+    const host = fakeHost({ hq, time, boot: { v: 1, welcomed: true } });
+    const c = host.coach;
+    c.start();
+    host.clear();
+    c.startSession();
+    assert.deepEqual(host.of('session'), [{ t: 'session', on: true }]);
+    c.setDraft({ taskId: 't1', project: 'web', mins: 50 });
+    assert.equal(c.beginFromDraft(), true);
+    assert.deepEqual(host.last('takeover'), { t: 'takeover', on: true, hide: true });
+    assert.deepEqual(host.last('strike'), { t: 'strike', on: true });
+    assert.equal(c.view.mode, 'dojo');
+    // The clock has not started: the dojo is not focus time.
+    host.advance(30000);
+    assert.equal(c.blockInfo().focused, 0);
+  });
+
+  await t.test('the strike starts the clock and gives the screen back', () => {
+    const host = fakeHost({ hq, time, boot: { v: 1, welcomed: true } });
+    const c = host.coach;
+    c.start(); c.startSession(); c.setDraft({ taskId: 't1', project: 'web' }); c.beginFromDraft();
+    host.advance(20000);
+    host.clear();
+    c.hotkey('block');
+    assert.deepEqual(host.sent.filter((m) => m.t !== 'save'), [{ t: 'strike', on: false }, { t: 'takeover', on: false }]);
+    assert.equal(c.view.mode, 'normal');
+    const startedAt = host.now;
+    // A second press is not a second strike: it only opens the block card.
+    host.clear();
+    c.hotkey('block');
+    assert.equal(host.of('takeover').length, 0);
+    assert.equal(c.view.card, 'block');
+    assert.equal(c.state.session.block.s, startedAt);
+  });
+
+  await t.test('the end posts one timelog entry with the task as note', () => {
+    const host = running({ mins: 25 });
+    const c = host.coach;
+    const s = c.state.session.block.s;
+    host.advance(25 * MIN - 1000);
+    assert.equal(host.of('timelog').length, 0);
+    host.advance(1000);
+    assert.deepEqual(host.of('timelog'), [{ t: 'timelog', entry: { p: 'web', s, e: s + 25 * MIN, note: 'Ship the pricing page' } }]);
+    assert.equal(c.view.card, 'done');
+    assert.equal(c.state.blocks.length, 1);
+    assert.equal(c.state.blocks[0].completed, true);
+    host.advance(10 * 1000);
+    assert.equal(host.of('timelog').length, 1);
+    assert.equal(c.state.session.count, 1);
+  });
+
+  await t.test('no project means the block counts on the path but is not logged', () => {
+    const host = running({ project: '' });
+    host.advance(25 * MIN);
+    assert.equal(host.of('timelog').length, 0);
+    assert.equal(host.coach.state.blocks.length, 1);
+  });
+
+  await t.test('a block needs a task', () => {
+    const host = fakeHost({ boot: { v: 1, welcomed: true } });
+    const c = host.coach;
+    c.start(); c.startSession(); host.clear();
+    c.hotkey('block');
+    assert.equal(host.of('takeover').length, 0);
+    assert.match(c.view.error, /task/);
+    c.setDraft({ text: '  Write the essay ' });
+    c.hotkey('block');
+    assert.equal(c.view.mode, 'dojo');
+    assert.deepEqual(c.state.session.task, { id: '', title: 'Write the essay', hq: false });
+  });
+
+  await t.test('"Not now" in the dojo gives the screen back without a block', () => {
+    const host = fakeHost({ hq, boot: { v: 1, welcomed: true } });
+    const c = host.coach;
+    c.start(); c.startSession(); c.beginFromDraft(); host.clear();
+    c.cancelDojo();
+    assert.deepEqual(host.of('takeover'), [{ t: 'takeover', on: false }]);
+    assert.deepEqual(host.of('strike'), [{ t: 'strike', on: false }]);
+    assert.equal(c.block(), null);
+    assert.equal(c.view.card, 'setup');
+  });
+});
+
+test('idle beyond the limit pauses the block clock', () => {
+  const host = running({ mins: 25 });
+  const c = host.coach;
+  const s = c.state.session.block.s;
+  const limit = c.state.rules.idleLimit;
+  host.advance(5 * MIN);
+  // Noticed 30 s after the limit was passed: the pause starts at the limit.
+  c.activity(sample({ idle: limit + 30 }));
+  assert.equal(c.blockInfo().paused, true);
+  assert.equal(c.blockInfo().focused, 5 * MIN - 30000);
+  host.advance(10 * MIN);
+  assert.equal(c.blockInfo().focused, 5 * MIN - 30000);
+  // The user touched the keyboard 2 s before this sample.
+  c.activity(sample({ idle: 2 }));
+  assert.equal(c.blockInfo().paused, false);
+  assert.equal(c.blockInfo().focused, 5 * MIN - 30000 + 2000);
+  const paused = 10 * MIN + 30000 - 2000;
+  host.advance(25 * MIN);
+  assert.equal(host.last('timelog').entry.e, s + 25 * MIN + paused);
+});
+
+test('coaching escalates one step a minute, never while idle', async (t) => {
+  await t.test('bubble, speech, flash, whack', () => {
+    const host = running();
+    const c = host.coach;
+    const steps = [];
+    for (let i = 0; i < 4 * 60; i++) {
+      host.clear();
+      c.activity(youtube());
+      if (host.of('speak').length) steps.push('speak');
+      if (host.of('flash').length) steps.push('flash');
+      if (host.of('whack').length) { steps.push('whack'); c.whackDone(); }
+      if (c.view.bubble && c.view.bubble.tone === 'nudge' && !steps.includes('bubble')) steps.push('bubble');
+      host.advance(1000, { tick: false });
+    }
+    assert.deepEqual(steps, ['bubble', 'speak', 'flash', 'whack']);
+    assert.equal(c.state.session.block.nudges, 4);
+  });
+
+  await t.test('the spoken line names the distraction and the task', () => {
+    const host = running();
+    const c = host.coach;
+    c.activity(youtube());
+    host.advance(61000, { tick: false });
+    c.activity(youtube());
+    const said = host.last('speak').text;
+    assert.match(said, /youtube\.com/);
+    assert.match(said, /Ship the pricing page/);
+  });
+
+  await t.test('an idle user at a distraction is left alone', () => {
+    const host = running();
+    const c = host.coach;
+    for (let i = 0; i < 300; i++) { c.activity(youtube({ idle: c.state.rules.idleLimit + i })); host.advance(1000, { tick: false }); }
+    assert.equal(c.state.session.block.nudges, 0);
+    assert.deepEqual(host.of('speak').concat(host.of('flash'), host.of('whack')), []);
+  });
+
+  await t.test('whack ends by itself if the animation never reports back', () => {
+    const host = running();
+    const c = host.coach;
+    c.state.rules = { ...c.state.rules, speak: false, flash: false };
+    c.activity(youtube());
+    host.advance(61000, { tick: false });
+    c.activity(youtube());
+    assert.deepEqual(host.last('whack'), { t: 'whack', on: true });
+    host.advance(8000);
+    assert.deepEqual(host.last('whack'), { t: 'whack', on: false });
+    assert.equal(c.view.mode, 'normal');
+  });
+
+  await t.test('outside a block activity is only remembered', () => {
+    const host = fakeHost();
+    host.coach.start(); host.clear();
+    for (let i = 0; i < 200; i++) { host.coach.activity(youtube()); host.advance(1000, { tick: false }); }
+    assert.deepEqual(host.types().filter((x) => x !== 'save'), []);
+    assert.equal(host.coach.lastSample.url, youtube().url);
+  });
+});
+
+test('menu commands mid-block', async (t) => {
+  await t.test('"done" finishes an HQ task: hqdone, early block logged, task cleared', () => {
+    const host = running();
+    const c = host.coach;
+    const s = c.state.session.block.s;
+    host.advance(10 * MIN);
+    c.menu('done');
+    assert.deepEqual(host.last('hqdone'), { t: 'hqdone', id: 't1', title: 'Ship the pricing page' });
+    assert.deepEqual(host.last('timelog').entry, { p: 'web', s, e: s + 10 * MIN, note: 'Ship the pricing page' });
+    assert.equal(c.state.blocks[0].completed, false);
+    assert.equal(c.state.session.task, null);
+    // The dashboard still lists it until it is rewritten; it is not offered again.
+    assert.deepEqual(c.taskOptions().map((x) => x.id), ['t2']);
+    c.hq(hq);
+    assert.deepEqual(c.taskOptions().map((x) => x.id), ['t2']);
+    c.hq({ asOf: 1, focus: [], todo: [hq.todo[0]] });
+    assert.deepEqual(c.state.doneIds, []);
+  });
+
+  await t.test('"done" with a typed task posts nothing to HQ; with no task it only explains', () => {
+    const host = fakeHost({ boot: { v: 1, welcomed: true } });
+    const c = host.coach;
+    c.start(); host.clear();
+    c.menu('done');
+    assert.deepEqual(host.types(), []);
+    assert.match(c.view.bubble.text, /No task/);
+    c.startSession(); c.setDraft({ text: 'Essay' }); c.beginFromDraft(); c.strike();
+    c.menu('done');
+    assert.equal(host.of('hqdone').length, 0);
+  });
+
+  await t.test('"break" ends the block and runs five minutes of tea', () => {
+    const host = running();
+    const c = host.coach;
+    host.advance(30 * 1000);
+    c.menu('break');
+    // Under a minute: too short for the time log or the path.
+    assert.equal(host.of('timelog').length, 0);
+    assert.equal(c.state.blocks.length, 0);
+    assert.equal(c.view.card, 'break');
+    host.advance(5 * MIN - 1000);
+    assert.equal(c.view.card, 'break');
+    host.advance(1000);
+    assert.equal(c.state.session.brk, null);
+    assert.equal(c.view.card, 'setup');
+    assert.ok(host.of('speak').length, 'the end of the break is said aloud');
+  });
+
+  await t.test('"end" logs what was done and turns the session mark off', () => {
+    const host = running();
+    const c = host.coach;
+    host.advance(12 * MIN);
+    c.menu('end');
+    assert.equal(host.of('timelog').length, 1);
+    assert.deepEqual(host.last('session'), { t: 'session', on: false });
+    assert.equal(c.state.session, null);
+    assert.equal(c.view.card, 'summary');
+    assert.equal(c.view.summary.count, 1);
+    c.copySummary();
+    assert.match(host.last('copy').text, /1 block, 12 min focused/);
+  });
+
+  await t.test('"practice" runs a short block that is neither logged nor counted', () => {
+    const host = fakeHost({ time, boot: { v: 1, welcomed: true } });
+    const c = host.coach;
+    c.start(); host.clear();
+    c.menu('practice');
+    assert.deepEqual(host.last('takeover'), { t: 'takeover', on: true, hide: true });
+    c.hotkey('block');
+    host.advance(2 * MIN);
+    assert.equal(c.view.card, 'done');
+    assert.equal(host.of('timelog').length, 0);
+    assert.equal(c.state.blocks.length, 0);
+    assert.deepEqual(host.of('session'), [{ t: 'session', on: true }, { t: 'session', on: false }]);
+  });
+
+  await t.test('"dojo" previews the takeover for a few seconds without hiding anything', () => {
+    const host = fakeHost();
+    const c = host.coach;
+    c.start(); host.clear();
+    c.menu('dojo');
+    assert.deepEqual(host.sent, [{ t: 'takeover', on: true, hide: false }]);
+    assert.equal(c.view.mode, 'preview');
+    host.advance(6000);
+    assert.deepEqual(host.last('takeover'), { t: 'takeover', on: false });
+    assert.equal(c.view.mode, 'normal');
+    assert.equal(host.of('strike').length, 0);
+  });
+});
+
+test('every menu key does something visible', () => {
+  const cases = [
+    ['open', (c) => c.view.card === 'home'],
+    ['done', (c) => /No task/.test(c.view.bubble.text)],
+    ['break', (c) => c.view.card === 'break'],
+    ['end', (c) => /No session/.test(c.view.bubble.text)],
+    ['hide', (c) => c.view.hidden === true],
+    ['practice', (c) => c.view.mode === 'dojo'],
+    ['dojo', (c) => c.view.mode === 'preview'],
+    ['rules', (c) => c.view.card === 'rules'],
+    ['path', (c) => c.view.card === 'path'],
+    ['tidy', (c, host) => c.view.card === 'tidy' && host.last('files').op === 'plan']
+  ];
+  for (const [key, visible] of cases) {
+    const host = fakeHost({ boot: { v: 1, welcomed: true } });
+    host.coach.start();
+    host.coach.menu(key);
+    assert.ok(visible(host.coach, host), key);
+  }
+  // The views that take typing ask for the keyboard themselves too.
+  for (const key of ['open', 'rules', 'path']) {
+    const host = fakeHost({ boot: { v: 1, welcomed: true } });
+    host.coach.start(); host.clear();
+    host.coach.menu(key);
+    assert.ok(host.of('key').length, key);
+  }
+});
+
+test('a reload resumes from the saved state', async (t) => {
+  await t.test('mid-block: the same block goes on and is logged once, with its start', () => {
+    const a = running();
+    const s = a.coach.state.session.block.s;
+    a.advance(10 * MIN);
+    const saved = a.savedState();
+    const b = fakeHost({ boot: saved, hq, time, t0: a.now + 5000 });
+    b.coach.start();
+    assert.deepEqual(b.of('takeover'), [{ t: 'takeover', on: false }]);
+    assert.deepEqual(b.of('session'), [{ t: 'session', on: true }]);
+    assert.equal(b.types().pop(), 'ready');
+    assert.equal(b.coach.blockInfo().phase, 'run');
+    assert.match(b.coach.view.bubble.text, /continues/);
+    b.advance(15 * MIN);
+    assert.deepEqual(b.of('timelog').map((m) => m.entry.s), [s]);
+  });
+
+  await t.test('a block that ended while the page was gone ends at its planned time', () => {
+    const a = running();
+    const s = a.coach.state.session.block.s;
+    const b = fakeHost({ boot: JSON.stringify(a.savedState()), hq, time, t0: s + 3 * 3600000 });
+    b.coach.start();
+    assert.equal(b.last('timelog').entry.e, s + 25 * MIN);
+    assert.equal(b.coach.view.card, 'done');
+  });
+
+  await t.test('in the dojo: the takeover and the strike come back', () => {
+    const a = fakeHost({ hq, boot: { v: 1, welcomed: true } });
+    a.coach.start(); a.coach.startSession(); a.coach.beginFromDraft();
+    const b = fakeHost({ boot: a.savedState(), hq });
+    b.coach.start();
+    assert.equal(b.coach.view.mode, 'dojo');
+    assert.deepEqual(b.last('strike'), { t: 'strike', on: true });
+    assert.equal(b.last('takeover').on, true);
+  });
+
+  await t.test('a fresh start switches off anything a previous page left on', () => {
+    const host = fakeHost();
+    host.coach.start();
+    assert.deepEqual(host.sent, [
+      { t: 'corner', c: 'br' }, { t: 'session', on: false }, { t: 'whack', on: false },
+      { t: 'takeover', on: false }, { t: 'strike', on: false }, { t: 'ready' }]);
+    assert.equal(host.coach.view.card, 'welcome');
+  });
+});
+
+test('setup respects HQ and the time log', () => {
+  const host = fakeHost({ hq, time: { ...time, running: { p: 'ops', s: T0 - MIN } }, boot: { v: 1, welcomed: true } });
+  const c = host.coach;
+  c.start(); c.startSession();
+  assert.equal(c.running.name, 'Operations');
+  assert.equal(c.view.draft.taskId, 't1');
+  // The task's dashboard project "proj-web" is the time log's "web".
+  assert.equal(c.view.draft.project, 'web');
+  c.setDraft({ taskId: 't2' });
+  assert.equal(c.view.draft.project, 'web');
+});
+
+test('tidy requests keep the scopes the user looked at', () => {
+  const host = fakeHost({ boot: { v: 1, welcomed: true } });
+  const c = host.coach;
+  c.start();
+  c.menu('tidy');
+  assert.deepEqual(host.last('files'), { t: 'files', op: 'plan', scopes: ['desktop', 'downloads'] });
+  c.setScopes(['documents', 'claude', 'bogus']);
+  c.planTidy();
+  c.files({ kind: 'plan', total: 0, moves: [], left: {} });
+  assert.equal(c.view.tidy.phase, 'plan');
+  c.runTidy();
+  assert.deepEqual(host.last('files'), { t: 'files', op: 'run', scopes: ['documents', 'claude'] });
+  c.files({ kind: 'run', moved: [], failed: [], left: {}, report: '/w/r.md', reportPath: '/w/r.md' });
+  c.openReport(c.view.tidy.result.report);
+  assert.deepEqual(host.last('openfile'), { t: 'openfile', path: '/w/r.md' });
+  c.undoTidy();
+  assert.deepEqual(host.last('files'), { t: 'files', op: 'undo' });
+  c.files({});
+  assert.equal(c.view.tidy.phase, 'error');
+});
+
+test('sweeps: new ones are shown, old ones wait in the tidy view, blocks are not interrupted', () => {
+  const rec = { title: 'Monday sweep', items: ['a', 'b'] };
+  const quiet = fakeHost({ boot: { v: 1, welcomed: true } });
+  quiet.coach.start();
+  quiet.coach.sweep(rec, false);
+  assert.equal(quiet.coach.view.card, null);
+  assert.equal(quiet.coach.view.sweep.data.title, 'Monday sweep');
+
+  const fresh = fakeHost({ boot: { v: 1, welcomed: true } });
+  fresh.coach.start();
+  fresh.coach.sweep(rec, true);
+  assert.equal(fresh.coach.view.card, 'sweep');
+
+  const busy = running();
+  busy.coach.sweep(rec, true);
+  assert.equal(busy.coach.view.card, null);
+  assert.equal(busy.coach.view.sweepUnread, true);
+});
+
+test('the corner control moves the tavik and is remembered', () => {
+  const host = fakeHost({ boot: { v: 1, welcomed: true } });
+  host.coach.start();
+  host.coach.toggleCorner();
+  assert.deepEqual(host.last('corner'), { t: 'corner', c: 'bl' });
+  const again = fakeHost({ boot: host.savedState() });
+  again.coach.start();
+  assert.deepEqual(again.sent[0], { t: 'corner', c: 'bl' });
+});
+
+test('links open only in the browser, and only web links', () => {
+  const host = fakeHost();
+  host.coach.openLink('https://example.org/a');
+  host.coach.openLink('javascript:alert(1)');
+  host.coach.openLink('file:///etc/passwd');
+  assert.deepEqual(host.of('open'), [{ t: 'open', url: 'https://example.org/a' }]);
+});
+
+test('the page\'s global object survives a failing call', () => {
+  const host = fakeHost();
+  host.coach.start();
+  const bridge = host.coach.bridge();
+  assert.deepEqual(Object.keys(bridge).sort(), ['activity', 'files', 'hotkey', 'hq', 'menu', 'sweep']);
+  const err = console.error; console.error = () => {};
+  try {
+    host.coach.menu = () => { throw new Error('boom'); };
+    assert.doesNotThrow(() => bridge.menu('open'));
+  } finally { console.error = err; }
+  assert.doesNotThrow(() => { bridge.activity(null); bridge.files('nonsense'); bridge.hq('not json'); bridge.sweep(7, 'x'); });
+});
