@@ -4,8 +4,10 @@ namespace ostrel {
 
 AppDelegate::AppDelegate(Platform& platform) : platform(platform) {}
 
-// Timers go first: their actions use the windows.
+// Timers and the screen observer go first: they call into this object and
+// the platform outlives it.
 AppDelegate::~AppDelegate() {
+    if (panel) platform.screens().observeChanges({});
     hqTimer.reset();
     mouseTimer.reset();
     activityTimer.reset();
