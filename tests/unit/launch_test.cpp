@@ -63,7 +63,8 @@ TEST_F(LaunchTest, ScreenChangeReplacesThePanel) {
     EXPECT_EQ(platform.panel->frame(), (Rect{1280 - kPanelW, 0, kPanelW, kPanelH}));
 }
 
-TEST_F(LaunchTest, TimersStopWithTheApplicationObject) {
+// The platform outlives the application object; nothing may call into it afterwards.
+TEST_F(LaunchTest, TimersAndScreenObserverStopWithTheApplicationObject) {
     fake::FakePlatform outlives;
     {
         AppDelegate shortLived(outlives);
@@ -71,6 +72,7 @@ TEST_F(LaunchTest, TimersStopWithTheApplicationObject) {
     }
     ASSERT_EQ(outlives.mainLoop.timers().size(), 4u);
     for (size_t i = 0; i < 4; ++i) EXPECT_FALSE(outlives.mainLoop.fire(i)) << "timer " << i;
+    EXPECT_FALSE(outlives.screenList.observer);
 }
 
 }  // namespace
