@@ -36,10 +36,11 @@ std::optional<std::string> FileSettings::defaultString(std::string_view key) con
 
 bool FileSettings::setDefaultString(std::string_view key, const std::string& value) {
     std::lock_guard lock(defaultsLock_);
-    const bool exists = std::filesystem::exists(paths_.defaults);
+    std::error_code ec;
+    const bool absent = !std::filesystem::exists(paths_.defaults, ec) && !ec;
     auto object = readObject(paths_.defaults);
-    // A defaults file we cannot understand is the user's; never overwrite it.
-    if (exists && !object) {
+    // A defaults file we cannot understand, or even examine, is the user's; never overwrite it.
+    if (!absent && !object) {
         g_debug("defaults file %s is not a JSON object; not writing %.*s", paths_.defaults.c_str(),
                 static_cast<int>(key.size()), key.data());
         return false;
