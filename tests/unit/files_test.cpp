@@ -98,6 +98,16 @@ TEST_F(FileSettingsTest, NeverOverwritesADefaultsFileItCannotRead) {
     }
 }
 
+// A defaults path that cannot even be looked at (here a link to itself) is
+// treated like one that cannot be read: a refusal, not an exception.
+TEST_F(FileSettingsTest, DefaultsPathThatCannotBeExaminedIsRefused) {
+    fs::create_directories(paths.defaults.parent_path());
+    fs::create_symlink(paths.defaults.filename(), paths.defaults);
+    EXPECT_EQ(settings.defaultString("claudeFolder"), std::nullopt);
+    EXPECT_FALSE(settings.setDefaultString("claudeFolder", "/w"));
+    EXPECT_TRUE(fs::is_symlink(paths.defaults));
+}
+
 TEST_F(FileSettingsTest, WritersOnTwoThreadsLoseNothing) {
     auto writer = [this](char prefix) {
         for (int i = 0; i < 20; ++i) settings.setDefaultString(prefix + std::to_string(i), "v");

@@ -33,6 +33,7 @@ TEST_F(CallJSTest, PassesOneJSONArgumentBehindTheGuard) {
              Case{nullptr, "null"},
              Case{Json::array(), "[]"},
              Case{Json::array({Json::array()}), "[[]]"},
+             Case{Json::array({"k", 1}), R"(["k",1])"},
              Case{Json::object(), "{}"},
              Case{{{"app", "Editor"}, {"idle", 4}, {"tabs", {1, 2}}}, R"({"app":"Editor","idle":4,"tabs":[1,2]})"},
              Case{"say \"hi\"\\\n</script>", R"("say \"hi\"\\\n</script>")"},
