@@ -279,7 +279,7 @@ EndSection
         return (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"))
 
     def visible_windows(self, name, pid=None):
-        by_pid = ["--pid", str(pid)] if pid else []
+        by_pid = ["--all", "--pid", str(pid)] if pid else []
         out = self.run("xdotool", "search", "--onlyvisible", *by_pid, "--name", name, check=False).stdout
         return [int(w) for w in out.split()]
 
