@@ -36,8 +36,8 @@ std::optional<std::string> FileSettings::defaultString(std::string_view key) con
 
 bool FileSettings::setDefaultString(std::string_view key, const std::string& value) {
     std::lock_guard lock(defaultsLock_);
-    std::error_code ec;
-    const bool absent = !std::filesystem::exists(paths_.defaults, ec) && !ec;
+    std::error_code statError;
+    const bool absent = !std::filesystem::exists(paths_.defaults, statError) && !statError;
     auto object = readObject(paths_.defaults);
     // A defaults file we cannot understand, or even examine, is the user's; never overwrite it.
     if (!absent && !object) {
