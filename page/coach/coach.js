@@ -400,6 +400,7 @@
 
   C.toggleHidden = function () {
     this.view.hidden = !this.view.hidden;
+    if (this.view.hidden) this.view.card = null;
     this.emit('render');
   };
 

@@ -448,7 +448,7 @@
     var run = ++whackRun;
     var layer = els.whack;
     layer.innerHTML = '';
-    var leaper = h('div', { class: 'leaper' }); leaper.innerHTML = O.frog(beltColor());
+    var leaper = h('div', { class: 'leaper', style: 'visibility:hidden' }); leaper.innerHTML = O.frog(beltColor());
     var pow = h('div', { class: 'pow' }, 'WHACK!');
     layer.appendChild(leaper); layer.appendChild(pow);
     // The host grows the panel to the whole screen; wait for that before
@@ -457,6 +457,7 @@
     function go() {
       if (started || run !== whackRun) return;
       started = true;
+      leaper.style.visibility = '';
       var W = root.innerWidth, Hh = root.innerHeight, fw = 160, fh = 150;
       var left = coach.state.corner === 'bl';
       var x0 = left ? 10 : W - fw - 10, y0 = Hh - fh - 10;
@@ -615,7 +616,9 @@
   function scheduleHits() {
     if (hitsQueued) return;
     hitsQueued = true;
-    if (root.requestAnimationFrame) root.requestAnimationFrame(reportHits); else setTimeout(reportHits, 16);
+    // A timer, not an animation frame: frames stop while the panel is not
+    // drawn, and the host needs the areas anyway.
+    setTimeout(reportHits, 0);
   }
   // Entrance animations move things after layout: measure again once they end.
   ['animationend', 'transitionend'].forEach(function (ev) { doc.addEventListener(ev, scheduleHits, true); });
@@ -628,6 +631,11 @@
   // --- input ----------------------------------------------------------------
 
   els.frog.addEventListener('click', function () { coach.toggleCard(); });
+  // In the dojo a click anywhere strikes, like Space; in the preview it closes.
+  els.dojo.addEventListener('click', function (e) {
+    if (e.target.closest && e.target.closest('button')) return;
+    if (coach.view.mode === 'dojo') coach.strike(); else coach.endPreview();
+  });
   els.corner.addEventListener('click', function () { coach.toggleCorner(); });
   els.bubble.addEventListener('click', function () { coach.view.bubble = null; render(); });
 
@@ -664,6 +672,7 @@
   coach.on('render', render);
   coach.on('tick', live);
   render();
+  reportHits();
   coach.start();
   setInterval(function () { coach.tick(); }, 1000);
 })(this);

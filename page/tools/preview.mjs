@@ -55,6 +55,7 @@ const scenarios = {
   tidy: { boot: { v: 1, welcomed: true }, hq, time, run: `TAVIK.menu('tidy');TAVIK.files(${JSON.stringify(plan)})` },
   'tidy-run': { boot: { v: 1, welcomed: true }, hq, time, run: `TAVIK.menu('tidy');TAVIK.files(${JSON.stringify({ kind: 'run', moved: plan.moves.slice(0, 2), failed: [{ ...plan.moves[2], error: 'a file with that name appeared' }], left: plan.left, report: '/w/00_ADMIN/ostrel/organizer/files-tidy-2026-01-01-1200.md', reportPath: '/w/00_ADMIN/ostrel/organizer/files-tidy-2026-01-01-1200.md' })})` },
   sweep: { boot: { v: 1, welcomed: true }, hq, time, run: `TAVIK.sweep({title:'Inbox sweep, Monday',date:'2026-12-14',items:[{title:'Call the bank'},{title:'Renew passport https://example.org/passport'},'Book dentist']},true)` },
+  whack: { boot: { v: 1, welcomed: true }, hq, time, size: '1280,800', budget: 1700, run: `OstrelCoach.startWhack();OstrelCoach.emit('render')` },
   'bottom-left': { boot: { v: 1, welcomed: true, corner: 'bl' }, hq, time, run: `TAVIK.menu('path')` }
 };
 
@@ -74,7 +75,7 @@ for (const [name, sc] of Object.entries(scenarios)) {
   const file = join(outDir, name + '.html');
   writeFileSync(file, html.replace('<head>', '<head>' + stub).replace('</body>', run + '</body>'));
   execFileSync('chromium', ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-    '--hide-scrollbars', '--allow-file-access-from-files', '--virtual-time-budget=3000',
+    '--hide-scrollbars', '--allow-file-access-from-files', `--virtual-time-budget=${sc.budget || 3000}`,
     `--window-size=${sc.size || '440,740'}`, `--screenshot=${join(outDir, name + '.png')}`, pathToFileURL(file).href],
     { stdio: 'ignore' });
   console.log(join(outDir, name + '.png'));
