@@ -115,6 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         BootCase{"Reserialised", "{ \"a\" : 1 }\n", "window.TAVIK_BOOT={\"a\":1};\n"},
         BootCase{"KeyOrderAndNumbersKept", R"({"z":1,"a":[true,null,0.5],"m":{"y":"é","b":-3}})",
                  "window.TAVIK_BOOT={\"z\":1,\"a\":[true,null,0.5],\"m\":{\"y\":\"é\",\"b\":-3}};\n"},
+        BootCase{"DuplicateKeyLastWins", R"({"a":1,"a":2})", "window.TAVIK_BOOT={\"a\":2};\n"},
         BootCase{"LeadingBlank", " {}", ""},
         BootCase{"Array", "[1,2]", ""},
         BootCase{"ScriptInBraces", "{alert(1)}", ""},

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "fake/app_fixture.h"
+#include "platform/file_settings.h"
 
 namespace ostrel {
 namespace {
@@ -59,6 +63,30 @@ TEST_F(WorkspaceFolderTest, UnusableValuesAreSkipped) {
         ship(info);
         EXPECT_EQ(app.claudeFolder(), std::nullopt) << info.dump();
     }
+}
+
+// A tidy resolves the folder on its own thread while the user may be choosing
+// a new one: every read must see one whole choice or the other.
+TEST_F(WorkspaceFolderTest, ReadsDuringAChoiceSeeOneWholeValue) {
+    FileSettings files({platform.temp / "info.json", platform.temp / "config" / "defaults.json",
+                        platform.supportDir(), platform.resourceDir()});
+    platform.activeSettings = &files;
+    fs::create_directories(chosen());
+    fs::create_directories(shipped());
+    ASSERT_TRUE(files.setDefaultString("claudeFolder", chosen().string()));
+
+    std::atomic<bool> done = false;
+    int unresolved = 0;
+    std::thread reader([&] {
+        while (!done) {
+            if (!app.claudeFolder()) ++unresolved;
+        }
+    });
+    for (int i = 0; i < 40; ++i) files.setDefaultString("claudeFolder", (i % 2 ? chosen() : shipped()).string());
+    done = true;
+    reader.join();
+    EXPECT_EQ(unresolved, 0);
+    EXPECT_EQ(app.claudeFolder(), chosen()) << "the last choice";
 }
 
 }  // namespace
