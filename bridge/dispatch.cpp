@@ -59,6 +59,7 @@ void AppDelegate::handle(const PageMessage& message) {
                    },
                    [this](const msg::HQDone& m) { noteHQDone(m.id, m.title); },
                    [this](const msg::Ready&) {
+                       g_debug("page ready");
                        refreshHQ();
                        sweepSent = false;
                        checkSweeps();
