@@ -295,7 +295,7 @@
     var mins = U.minutes(rec.focused);
     if (rec.practice) this.bubble(this.line('practiceDone'));
     else if (this.view.beltUp) this.bubble(this.line('belt', { belt: this.view.beltUp.name }), { tone: 'joy' });
-    else this.bubble(this.line('done', { mins: mins, task: rec.task }), { tone: 'joy' });
+    else this.bubble(this.line('done', { mins: mins, task: rec.task }), { tone: 'joy', speak: this.state.rules.speak });
     this.view.taskDone = null;
     this.view.card = 'done';
     if (s.practiceOnly) this.closeSession();

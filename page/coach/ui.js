@@ -235,7 +235,7 @@
 
   function ruleText(id, label, hint, list) {
     return [h('label', { class: 'field', for: id }, label), h('p', { class: 'hint', id: id + '-hint' }, hint),
-      h('textarea', { id: id, 'aria-describedby': id + '-hint', spellcheck: 'false' }, list.join('\n'))];
+      h('textarea', { id: id, rows: '4', 'aria-describedby': id + '-hint', spellcheck: 'false' }, list.join('\n'))];
   }
 
   function currentSuggestion() {
@@ -247,28 +247,47 @@
     return null;
   }
 
+  // Reads the rules form as it stands, saved or not.
+  function readRules() {
+    return {
+      sites: R.parseList($('r-sites').value), words: R.parseList($('r-words').value), apps: R.parseList($('r-apps').value),
+      scrollLimit: Number($('r-scroll').value), idleLimit: Number($('r-idle').value),
+      speak: $('r-speak').checked, flash: $('r-flash').checked, whack: $('r-whack').checked
+    };
+  }
+
+  // "Add youtube.com": whatever is in front right now, one click from a rule.
+  // Updated in place so the form is never rebuilt under the user's typing.
+  function liveSuggestion(el) {
+    var sug = currentSuggestion();
+    var label = sug ? sug.label : '';
+    if (el.dataset.label === label) return;
+    el.dataset.label = label;
+    el.innerHTML = '';
+    if (!sug) return;
+    el.appendChild(btn(sug.label, function () {
+      var ta = $(sug.kind === 'sites' ? 'r-sites' : 'r-apps');
+      if (ta.value.split('\n').map(function (x) { return x.trim(); }).indexOf(sug.value) < 0) {
+        ta.value = (ta.value.trim() ? ta.value.trim() + '\n' : '') + sug.value;
+      }
+      coach.setRules(readRules());
+      render(true);
+      var st = $('rules-status'); if (st) st.textContent = 'Added ' + sug.value + '.';
+    }, 'quiet small'));
+    scheduleHits();
+  }
+
   cards.rules = function () {
     var r = coach.state.rules;
     var status = h('span', { class: 'small muted', role: 'status', id: 'rules-status' });
-    function read() {
-      return {
-        sites: R.parseList($('r-sites').value), words: R.parseList($('r-words').value), apps: R.parseList($('r-apps').value),
-        scrollLimit: Number($('r-scroll').value), idleLimit: Number($('r-idle').value),
-        speak: $('r-speak').checked, flash: $('r-flash').checked, whack: $('r-whack').checked
-      };
-    }
-    function save() { coach.setRules(read()); render(true); var s = $('rules-status'); if (s) s.textContent = 'Saved.'; }
-    var sug = currentSuggestion();
+    var read = readRules;
+    function save(r) { coach.setRules(r); render(true); var s = $('rules-status'); if (s) s.textContent = 'Saved.'; }
     return [header('House rules'), hiddenHint(),
       h('p', { class: 'small muted' }, 'During a block, breaking a rule earns a graded answer: a word in the bubble, then a spoken line, then a screen flash, then whack mode. Never more than one step a minute, and never while you are away.'),
       ruleText('r-sites', 'Distracting sites', 'One address per line; youtube.com also covers m.youtube.com, reddit.com/r/all only that part.', r.sites),
       ruleText('r-words', 'Title words', 'Whole words in a window or tab title, for browsers that do not share their address.', r.words),
       ruleText('r-apps', 'Distracting applications', 'Application names as the system shows them.', r.apps),
-      sug ? h('p', null, btn(sug.label, function () {
-        var ta = $(sug.kind === 'sites' ? 'r-sites' : 'r-apps');
-        if (ta.value.split('\n').indexOf(sug.value) < 0) ta.value = (ta.value.trim() ? ta.value.trim() + '\n' : '') + sug.value;
-        save();
-      }, 'quiet small')) : null,
+      h('p', { 'data-live': 'suggest' }),
       h('label', { class: 'field', for: 'r-scroll' }, 'Scroll-streak limit (seconds)'),
       h('input', { type: 'number', id: 'r-scroll', min: String(R.LIMITS.scrollLimit[0]), max: String(R.LIMITS.scrollLimit[1]), value: String(r.scrollLimit) }),
       h('label', { class: 'field', for: 'r-idle' }, 'Away after (seconds without input)'),
@@ -279,7 +298,7 @@
         h('label', null, h('input', { type: 'checkbox', id: 'r-flash', checked: r.flash }), 'Flash the screen'),
         h('label', null, h('input', { type: 'checkbox', id: 'r-whack', checked: r.whack }), 'Whack mode (the tavik leaps across the screen; your clicks still work)')),
       h('div', { class: 'row' },
-        btn('Save rules', save, 'primary', { id: 'rules-save' }),
+        btn('Save rules', function () { save(read()); }, 'primary', { id: 'rules-save' }),
         btn('Restore defaults', function () { coach.resetRules(); render(true); }, 'quiet'),
         status)];
   };
@@ -409,13 +428,14 @@
     var v = coach.view, s = coach.state.session;
     var parts = [name, v.hidden];
     switch (name) {
-      case 'setup': parts.push(JSON.stringify(v.draft), v.error, coach.taskOptions().map(function (t) { return t.id + t.title; }).join('|'),
+      // The typed text lives in its input; rebuilding for it would move the caret.
+      case 'setup': parts.push(v.draft && [v.draft.taskId, v.draft.project, v.draft.mins].join('|'), v.error, coach.taskOptions().map(function (t) { return t.id + t.title; }).join('|'),
         coach.projects.length, !!s); break;
       case 'block': var b = coach.blockInfo(); parts.push(b && [b.phase, b.paused, b.task, b.project].join('|')); break;
       case 'done': parts.push(v.lastBlock && v.lastBlock.s, v.taskDone && v.taskDone.id, v.beltUp && v.beltUp.name, v.sweepUnread, !!s, !!(s && s.task)); break;
       case 'break': parts.push(s && s.brk && s.brk.s); break;
       case 'summary': parts.push(v.summary && v.summary.until); break;
-      case 'rules': parts.push(JSON.stringify(coach.state.rules), !!currentSuggestion()); break;
+      case 'rules': parts.push(JSON.stringify(coach.state.rules)); break;
       case 'path': parts.push(coach.state.blocks.length, U.dayKey(coach.now())); break;
       case 'tidy': parts.push(v.tidy.phase, JSON.stringify(v.tidy.scopes), v.tidy.result && JSON.stringify(v.tidy.result).length, !!v.sweep); break;
       case 'sweep': case 'home': parts.push(v.sweep && JSON.stringify(v.sweep), v.sweepUnread, coach.state.blocks.length); break;
@@ -543,6 +563,8 @@
       els.card.hidden = true; els.card.innerHTML = ''; shown.card = null; shown.key = null;
     } else if (force === true || key !== shown.key) {
       var active = doc.activeElement, activeId = active && els.card.contains(active) ? active.id : '';
+      var caret = null;
+      try { if (activeId && typeof active.selectionStart === 'number') caret = [active.selectionStart, active.selectionEnd]; } catch (e) { caret = null; }
       var scroll = shown.card === name ? els.card.scrollTop : 0;
       els.card.innerHTML = '';
       add(els.card, cards[name]());
@@ -554,7 +576,11 @@
         if (name === 'path' || name === 'summary' || name === 'done' || name === 'sweep') first = $('card-title');
         setTimeout(function () { if (first && first.isConnected) first.focus({ preventScroll: true }); }, 30);
       } else if (activeId && $(activeId)) {
-        $(activeId).focus({ preventScroll: true });
+        var again = $(activeId);
+        again.focus({ preventScroll: true });
+        if (caret && typeof again.setSelectionRange === 'function') {
+          try { again.setSelectionRange(caret[0], caret[1]); } catch (e) { /* not a text field */ }
+        }
       }
       shown.card = name; shown.key = key;
     }
@@ -565,11 +591,16 @@
   function live() {
     var v = coach.view, now = coach.now(), b = coach.blockInfo();
     var running = b && b.phase === 'run';
-    els.badge.hidden = !running || v.hidden || v.mode !== 'normal' || v.card === 'block';
+    var brk = !running && coach.state.session && coach.state.session.brk;
+    els.badge.hidden = !(running || brk) || v.hidden || v.mode !== 'normal' || v.card === 'block' || v.card === 'break';
     if (running) {
       els.badge.textContent = b.paused ? '⏸ ' + U.countdown(b.remaining) : U.countdown(b.remaining);
       els.badge.classList.toggle('paused', b.paused);
       els.badge.title = b.paused ? 'Paused while you are away' : 'Time left in this block';
+    } else if (brk) {
+      els.badge.textContent = '☕ ' + U.countdown(brk.until - now);
+      els.badge.classList.remove('paused');
+      els.badge.title = 'Tea break';
     }
     var q = function (sel) { return els.stage.querySelectorAll('[data-live="' + sel + '"]'); };
     Array.prototype.forEach.call(q('left'), function (el) { if (b) el.textContent = U.countdown(b.remaining); });
@@ -584,6 +615,7 @@
     var s = coach.state.session;
     Array.prototype.forEach.call(q('break'), function (el) { if (s && s.brk) el.textContent = U.countdown(s.brk.until - now); });
     Array.prototype.forEach.call(q('preview'), function (el) { el.textContent = Math.max(0, Math.ceil((v.previewUntil - now) / 1000)) + ' s'; });
+    Array.prototype.forEach.call(q('suggest'), liveSuggestion);
     Array.prototype.forEach.call(q('breath'), function (el) {
       el.textContent = reduced.matches ? 'Breathe slowly' : (Math.floor((now - v.dojoAt) / 4000) % 2 ? 'Breathe out' : 'Breathe in');
     });
