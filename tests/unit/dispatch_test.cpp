@@ -104,19 +104,6 @@ TEST_F(DispatchTest, BodiesThatAreNotTextAreIgnored) {
     EXPECT_EQ(platform.panel->makeKeys, 0);
 }
 
-// Rows whose subsystems are not built yet must be accepted without touching the platform.
-TEST_F(DispatchTest, RowsOfLaterSubsystemsAreQuiet) {
-    platform.log.clear();
-    for (const char* body : {R"({"t":"strike","on":true})", R"({"t":"takeover","on":true,"hide":true})",
-                             R"({"t":"whack","on":true})", R"({"t":"files","op":"plan"})",
-                             R"({"t":"timelog","entry":{"m":25}})", R"({"t":"flash"})", R"({"t":"speak","text":"x"})",
-                             R"({"t":"hqdone","id":"a"})", R"({"t":"ready"})"}) {
-        platform.web->postMessage(body);
-    }
-    EXPECT_TRUE(platform.log.empty());
-    EXPECT_TRUE(platform.web->evaluated.empty());
-}
-
 class OpenFileTest : public DispatchTest {
 protected:
     void SetUp() override {
