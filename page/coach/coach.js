@@ -194,14 +194,14 @@
     return this.beginBlock({ task: task, project: d.project, mins: d.mins });
   };
 
-  C.beginBlock = function (spec) {
+  C.beginBlock = function (want) {
     var st = this.state;
     if (this.block()) { this.bubble(this.line('midBlock')); this.emit('render'); return false; }
-    var practice = !!spec.practice;
+    var practice = !!want.practice;
     var s = this.ensureSession(practice);
-    var mins = U.num(spec.mins, st.prefs.mins, 1, 240);
-    s.task = spec.task || null;
-    s.project = practice ? s.project : U.str(spec.project);
+    var mins = U.num(want.mins, st.prefs.mins, 1, 240);
+    s.task = want.task || null;
+    s.project = practice ? s.project : U.str(want.project);
     s.brk = null;
     if (!practice) { s.mins = mins; st.prefs.mins = mins; st.prefs.project = s.project; }
     s.block = { phase: 'dojo', s: this.now(), planned: mins * MIN, pausedMs: 0, pausedSince: null,
