@@ -411,19 +411,20 @@ class Session:
 
 
 class App:
-    """A running ostrel, its stderr collected for the failure message."""
+    """A running ostrel, its output collected for failure messages."""
 
     def __init__(self, session):
         self.session = session
         self.desktop = session.desktop
         self.stderr_lines = []
-        self.proc = spawn([ostrel_binary()], session.env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+        # GLib writes debug messages to stdout and warnings to stderr: keep both, in order.
+        self.proc = spawn([ostrel_binary()], session.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                           text=True, errors="replace")
         self._reader = threading.Thread(target=self._read, daemon=True)
         self._reader.start()
 
     def _read(self):
-        for line in self.proc.stderr:
+        for line in self.proc.stdout:
             self.stderr_lines.append(line.rstrip("\n"))
 
     @property
