@@ -295,7 +295,9 @@
     var mins = U.minutes(rec.focused);
     if (rec.practice) this.bubble(this.line('practiceDone'));
     else if (this.view.beltUp) this.bubble(this.line('belt', { belt: this.view.beltUp.name }), { tone: 'joy' });
-    else this.bubble(this.line('done', { mins: mins, task: rec.task }), { tone: 'joy', speak: this.state.rules.speak });
+    // Said aloud only when it just happened, not when a reload finds it long over.
+    else this.bubble(this.line('done', { mins: mins, task: rec.task }),
+      { tone: 'joy', speak: this.state.rules.speak && this.now() - e < MIN });
     this.view.taskDone = null;
     this.view.card = 'done';
     if (s.practiceOnly) this.closeSession();
@@ -339,8 +341,9 @@
   C.breakOver = function () {
     var s = this.state.session;
     if (!s || !s.brk) return;
+    var late = this.now() - s.brk.until >= MIN;
     s.brk = null;
-    this.bubble(this.line('teaOver'), { speak: this.state.rules.speak });
+    this.bubble(this.line('teaOver'), { speak: this.state.rules.speak && !late });
     this.view.card = 'setup';
     this.changed(true);
   };

@@ -12,10 +12,14 @@
     } catch (e) { /* no host: a plain browser preview */ }
   }
 
-  var coach = new O.coach.Coach({
-    post: post, now: function () { return Date.now(); },
-    boot: root.TAVIK_BOOT, hq: root.TAVIK_HQ, time: root.TAVIK_TIME
-  });
+  function make(boot) {
+    return new O.coach.Coach({ post: post, now: function () { return Date.now(); },
+      boot: boot, hq: root.TAVIK_HQ, time: root.TAVIK_TIME });
+  }
+  var coach;
+  // A saved state this version cannot read must not leave the user without a
+  // coach: start fresh (the next save replaces it).
+  try { coach = make(root.TAVIK_BOOT); } catch (e) { coach = make(null); }
   root.TAVIK = coach.bridge();
   root.OstrelCoach = coach;
 

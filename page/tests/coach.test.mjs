@@ -211,7 +211,7 @@ test('menu commands mid-block', async (t) => {
     host.advance(1000);
     assert.equal(c.state.session.brk, null);
     assert.equal(c.view.card, 'setup');
-    assert.ok(host.of('speak').length, 'the end of the break is said aloud');
+    assert.equal(host.of('speak').length, 1, 'the end of the break is said aloud');
   });
 
   await t.test('"end" logs what was done and turns the session mark off', () => {
@@ -308,6 +308,7 @@ test('a reload resumes from the saved state', async (t) => {
     b.coach.start();
     assert.equal(b.last('timelog').entry.e, s + 25 * MIN);
     assert.equal(b.coach.view.card, 'done');
+    assert.equal(b.of('speak').length, 0, 'old news is not announced aloud');
   });
 
   await t.test('in the dojo: the takeover and the strike come back', () => {
