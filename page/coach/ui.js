@@ -576,7 +576,8 @@
       els.card.scrollTop = scroll;
       if (shown.card !== name) {
         // A new card takes the keyboard: its first control, else its title.
-        var first = els.card.querySelector('input:not([type=hidden]):checked, input:not([type=hidden]), select, textarea, .btn') || $('card-title');
+        var first = els.card.querySelector('input[type=radio]:checked') ||
+          els.card.querySelector('input, select, textarea, .btn') || $('card-title');
         if (name === 'path' || name === 'summary' || name === 'done' || name === 'sweep') first = $('card-title');
         setTimeout(function () { if (first && first.isConnected) first.focus({ preventScroll: true }); }, 30);
       } else if (activeId && $(activeId)) {
