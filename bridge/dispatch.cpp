@@ -31,6 +31,7 @@ bool isWithin(const std::filesystem::path& path, const std::filesystem::path& fo
 
 void AppDelegate::userContentController(const std::optional<std::string>& body) {
     if (!body) return;
+    g_debug("page message %s", body->c_str());
     if (auto message = decodePageMessage(*body)) handle(*message);
 }
 
