@@ -575,8 +575,8 @@
       els.card.hidden = false;
       els.card.scrollTop = scroll;
       if (shown.card !== name) {
-        // A new card takes the keyboard: its first control, else its title.
-        var first = els.card.querySelector('input[type=radio]:checked') ||
+        // A new card takes the keyboard: the chosen task, else its first control, else its title.
+        var first = els.card.querySelector('input[name=task]:checked') ||
           els.card.querySelector('input, select, textarea, .btn') || $('card-title');
         if (name === 'path' || name === 'summary' || name === 'done' || name === 'sweep') first = $('card-title');
         setTimeout(function () { if (first && first.isConnected) first.focus({ preventScroll: true }); }, 30);
