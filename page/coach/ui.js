@@ -163,7 +163,9 @@
           coach.setDraft({ text: e.target.value, taskId: e.target.value.trim() ? '' : d.taskId });
           Array.prototype.forEach.call(doc.querySelectorAll('input[name=task]'), function (r) { r.checked = r.value === coach.view.draft.taskId; });
         },
-        onkeydown: function (e) { if (e.key === 'Enter') { e.preventDefault(); coach.beginFromDraft(); } } }),
+        // Stopped here: the same Enter reaching the page's own handler would
+        // find the dojo already open and strike straight through it.
+        onkeydown: function (e) { if (e.key === 'Enter') { e.preventDefault(); e.stopPropagation(); coach.beginFromDraft(); } } }),
       h('label', { class: 'field', for: 'project' }, 'Project'),
       projSel,
       run ? h('p', { class: 'note small' }, 'HQ is timing “' + run.name + '” right now' + (run.s ? ' (since ' + U.clock(run.s) + ')' : '') + '. ' +
