@@ -26,7 +26,8 @@ PAGES = os.path.join(HERE, "pages")
 PROBE_PAGE = os.path.join(PAGES, "probe.html")
 # The probe page's controls, as it reports them in its "hits" message.
 PROBE_HITS = {"count": (20, 20, 200, 80), "link": (20, 120, 200, 40), "blank": (20, 180, 200, 40),
-              "local": (20, 240, 200, 40), "open": (20, 300, 200, 40), "copy": (20, 360, 200, 40)}
+              "local": (20, 240, 200, 40), "open": (20, 300, 200, 40), "copy": (20, 360, 200, 40),
+              "shrink": (20, 420, 200, 40)}
 PANEL_W = 440
 PANEL_MAX_H = 740
 

@@ -18,11 +18,18 @@ class ClickThrough(DesktopTest):
         """clicks: [(x, y, "page" | "below")] in panel coordinates, in the order made."""
         on_page = [[x, y] for x, y, where in clicks if where == "page"]
         below = [(self.ox + x, self.oy + y) for x, y, where in clicks if where == "below"]
-        self.session.wait_state(lambda s: len(s["clicks"]) >= len(on_page), "the page's clicks")
-        wait_for(lambda: len(self.below.presses) >= len(below), "the clicks below the panel")
+        try:
+            wait_for(lambda: len(self.page_clicks()) >= len(on_page) and len(self.below.presses) >= len(below),
+                     "every click to arrive")
+        except AssertionError:
+            pass  # the comparison below shows which ones went astray
         # Both sides have seen all their clicks; anything extra would be a misdelivery.
-        self.assertEqual([c[:2] for c in self.session.state()["clicks"]], on_page)
-        self.assertEqual(self.below.presses, below)
+        self.assertEqual(self.page_clicks(), on_page, "clicks on the page")
+        self.assertEqual(self.below.presses, below, "clicks below the panel")
+
+    def page_clicks(self):
+        state = self.session.state()
+        return [c[:2] for c in state["clicks"]] if state else []
 
     def sentinel(self):
         """A last click on each side, so that everything clicked before has arrived."""
@@ -34,6 +41,15 @@ class ClickThrough(DesktopTest):
 
     def test_the_input_shape_is_the_union_of_the_hit_rectangles(self):
         self.assertEqual(self.desktop.input_shape(self.panel), sorted(PROBE_HITS.values()))
+
+    def test_the_shape_follows_new_hit_rectangles(self):
+        self.app.click_control("shrink")
+        self.app.wait_hits([PROBE_HITS["count"]])
+        # Where the controls were, clicks now pass through.
+        x, y, w, h = PROBE_HITS["shrink"]
+        clicks = [(x + 10, y + 10, "below"), (20, 60, "page"), (x + w - 1, y + h - 1, "below")] + self.sentinel()
+        self.click_all(clicks)
+        self.assert_landed(clicks)
 
     # Points just inside and just outside each edge of the count button
     # (x 20..219, y 20..99 in the panel), and some well away from it.
