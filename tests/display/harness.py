@@ -27,7 +27,7 @@ PROBE_PAGE = os.path.join(PAGES, "probe.html")
 # The probe page's controls, as it reports them in its "hits" message.
 PROBE_HITS = {"count": (20, 20, 200, 80), "link": (20, 120, 200, 40), "blank": (20, 180, 200, 40),
               "local": (20, 240, 200, 40), "open": (20, 300, 200, 40), "copy": (20, 360, 200, 40),
-              "shrink": (20, 420, 200, 40)}
+              "shrink": (20, 420, 200, 40), "key": (20, 480, 200, 40), "typed": (20, 540, 200, 40)}
 PANEL_W = 440
 PANEL_MAX_H = 740
 
@@ -309,6 +309,13 @@ EndSection
 
     def move(self, x, y):
         self.run("xdotool", "mousemove", "--sync", str(x), str(y))
+
+    def focused_window(self):
+        out = self.run("xdotool", "getwindowfocus", check=False).stdout.strip()
+        return int(out) if out.isdigit() else None
+
+    def type_text(self, text):
+        self.run("xdotool", "type", "--delay", "20", text)
 
     def clipboard(self):
         return self.run("xclip", "-o", "-selection", "clipboard", check=False, timeout=5).stdout

@@ -186,55 +186,59 @@ class Flows(CoachTest):
         summary = self.wait_card_at_rest(app, talk)
         self.screenshot(app, "session-summary", painted_at=(220, summary[1] + 3))
 
-    # Buttons on the dojo card in keyboard order after the first (which has
-    # the focus), and what each makes the page tell the app.
-    HOME_BUTTONS = [
-        ("practice a block", 1, [("takeover", {"on": True, "hide": True}), ("strike", {"on": True})]),
-        ("preview the takeover", 2, [("takeover", {"on": True, "hide": False})]),
-        ("tidy my files", 5, [("key", {}), ("files", {"op": "plan", "scopes": ["desktop", "downloads"]})]),
-    ]
-
-    def test_the_dojo_card_buttons(self):
-        for name, tabs, said in self.HOME_BUTTONS:
-            with self.subTest(button=name):
-                self.new_session()
-                app, talk = self.start_coach(WELCOMED)
-                self.open_home_card(app, talk)
-                talk.set_mark()
-                self.keys(*["Tab"] * tabs, "Return")
-                for kind, fields in said:
-                    talk.wait(kind, f"{kind} {fields}", **fields)
-                if name == "practice a block":
-                    self.wait_full_panel_hits(app, talk)
-                    saved = self.session.wait_state(lambda s: (s.get("session") or {}).get("block"), "the practice block")
-                    self.assertTrue(saved["session"]["block"]["practice"])
-                    self.assertEqual(saved["session"]["block"]["planned"], 2 * MIN)
-                    # Escape backs out of the dojo, and a practice-only session goes with it.
-                    talk.set_mark()
-                    self.keys("Escape")
-                    talk.wait("takeover", "the takeover to end", on=False)
-                    talk.wait("session", "the practice session to end", on=False)
-                    self.session.wait_state(lambda s: s.get("session") is None, "no session left")
-                elif name == "preview the takeover":
-                    self.wait_full_panel_hits(app, talk)
-                    self.screenshot(app, "dojo-preview", painted_at=(220, 5))
-                    # It closes by itself after a few seconds, and arms no strike.
-                    talk.wait("takeover", "the preview to end by itself", on=False)
-                    self.assertNotIn("strike", talk.types())
-                    self.wait_card_at_rest(app, talk)
-                elif name == "tidy my files":
-                    tidy = self.wait_card_at_rest(app, talk)
-                    self.screenshot(app, "tidy", painted_at=(220, tidy[1] + 3))
-                app.stop()
-
-    def test_house_rules_take_typing_and_are_saved(self):
-        app, talk = self.start_coach(WELCOMED)
+    def press_on_dojo_card(self, app, talk, tabs):
+        """Presses one of the dojo card's buttons: `tabs` on from the first, which has the focus."""
         self.open_home_card(app, talk)
         talk.set_mark()
-        self.keys("Tab", "Tab", "Tab", "Return")
-        talk.wait("key", "the rules card to ask for the keyboard")
-        rules = self.wait_card_at_rest(app, talk)
+        self.keys(*["Tab"] * tabs, "Return")
+
+    def test_a_practice_block_takes_the_panel_and_escape_backs_out(self):
+        app, talk = self.start_coach(WELCOMED)
+        self.press_on_dojo_card(app, talk, 1)
+        talk.wait("takeover", "the dojo takeover", on=True, hide=True)
+        talk.wait("strike", "the strike to be armed", on=True)
+        self.wait_full_panel_hits(app, talk)
+        saved = self.session.wait_state(lambda s: (s.get("session") or {}).get("block"), "the practice block")
+        self.assertTrue(saved["session"]["block"]["practice"])
+        self.assertEqual(saved["session"]["block"]["planned"], 2 * MIN)
+        # A session that was only for practice goes with its block.
+        talk.set_mark()
+        self.keys("Escape")
+        talk.wait("takeover", "the takeover to end", on=False)
+        talk.wait("strike", "the strike to be disarmed", on=False)
+        talk.wait("session", "the practice session to end", on=False)
+        self.session.wait_state(lambda s: s.get("session") is None, "no session left")
+
+    def test_the_takeover_preview_closes_by_itself(self):
+        app, talk = self.start_coach(WELCOMED)
+        self.press_on_dojo_card(app, talk, 2)
+        talk.wait("takeover", "the preview", on=True, hide=False)
+        self.wait_full_panel_hits(app, talk)
+        self.screenshot(app, "dojo-preview", painted_at=(220, 5))
+        talk.wait("takeover", "the preview to end by itself", on=False)
+        self.assertNotIn("strike", talk.types(), "a preview armed the strike")
+        self.assertIsNone((self.session.state() or {}).get("session"), "a preview started a session")
+        # The dojo card it came from is back, and takes clicks again.
+        self.wait_card_at_rest(app, talk)
+
+    def open_view(self, app, talk, tabs):
+        """Opens one of the dojo card's views by keyboard, and waits for it to settle."""
+        self.open_home_card(app, talk)
+        talk.set_mark()
+        self.keys(*["Tab"] * tabs, "Return")
+        talk.wait("key", "the view to ask for the keyboard")
+        view = self.wait_card_at_rest(app, talk)
         self.wait_keyboard(app)
+        return view
+
+    def close_view(self, talk):
+        self.keys("Escape")
+        self.wait_no_card(talk)
+
+    def test_the_views_behind_the_dojo_card(self):
+        app, talk = self.start_coach(with_history())
+
+        rules = self.open_view(app, talk, 3)
         self.screenshot(app, "house-rules", painted_at=(220, rules[1] + 3))
         # The sites list has the focus: add one at its end, then Save rules.
         self.keys("ctrl+End", "Return")
@@ -243,18 +247,20 @@ class Flows(CoachTest):
         saved = self.session.wait_state(lambda s: "news.example.org" in (s.get("rules") or {}).get("sites", []),
                                         "the new site in the saved rules")
         self.assertGreater(len(saved["rules"]["sites"]), 1, "the sites already listed were lost")
+        self.close_view(talk)
 
-    def test_your_path_shows_and_closes_with_escape(self):
-        app, talk = self.start_coach(with_history())
+        path = self.open_view(app, talk, 4)
+        self.screenshot(app, "your-path", painted_at=(220, path[1] + 3))
+        self.close_view(talk)
+
+        # Tidying asks the app for a plan of the usual places; nothing moves yet.
         self.open_home_card(app, talk)
         talk.set_mark()
-        self.keys("Tab", "Tab", "Tab", "Tab", "Return")
-        talk.wait("key", "the path card to ask for the keyboard")
-        path = self.wait_card_at_rest(app, talk)
-        self.screenshot(app, "your-path", painted_at=(220, path[1] + 3))
-        self.keys("Escape")
-        self.wait_no_card(talk)
-
+        self.keys(*["Tab"] * 5, "Return")
+        talk.wait("files", "a tidy plan to be asked for", op="plan", scopes=["desktop", "downloads"])
+        tidy = self.wait_card_at_rest(app, talk)
+        self.assertFalse([m for m in talk.since_mark() if m["t"] == "files" and m.get("op") != "plan"])
+        self.screenshot(app, "tidy", painted_at=(220, tidy[1] + 3))
 
 if __name__ == "__main__":
     unittest.main()
