@@ -11,6 +11,9 @@ period, and the tree's proportional set size at the end.
     python3 bench/idle.py [--build build] [--warmup 30] [--measure 60] [--page FILE]
 
 Run by hand; the goal is the app within 1.3x of the floor for CPU and memory.
+The bundled page's own animations can dwarf everything else; to see what the
+app itself adds, give both a page that rests, e.g.
+--page tests/display/pages/probe.html.
 """
 
 import argparse
