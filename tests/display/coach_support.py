@@ -14,7 +14,7 @@ import shutil
 import tempfile
 import unittest
 
-from harness import PANEL_W, DesktopTest, ostrel_binary, wait_for
+from harness import DesktopTest, ostrel_binary, wait_for
 
 MESSAGE = re.compile(r"page message (\{.*\})\s*$")
 
@@ -157,7 +157,7 @@ class CoachTest(DesktopTest):
     def wait_card_at_rest(self, app, talk):
         """Waits for a card reported since the mark to settle, and for the screen to show it.
 
-        Every card this test opens differs in height from the one before, so
+        Each card these tests open differs in height from the one before it, so
         a new card always comes with new hit areas."""
         _, h = self.panel_size(app)
         bottom = h - CARD_BOTTOM_GAP

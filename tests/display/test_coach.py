@@ -2,7 +2,7 @@
 import time
 import unittest
 
-from coach_support import CARD_W, CORNER, FROG, CoachTest, centre, inside
+from coach_support import CORNER, FROG, CoachTest, centre, inside
 from harness import wait_for
 
 MIN = 60_000
@@ -22,16 +22,15 @@ def session_with_block(phase, started_ms):
 
 
 def with_history():
-    """Finished blocks over the last days, enough for a belt and a streak."""
+    """A block on each of the last four days and hours carried from older ones: a belt and a streak to show."""
     day = 24 * 60 * MIN
-    start = now_ms() - 3 * day
     blocks = []
-    for i, (project, mins) in enumerate([("ostrel", 50), ("ostrel", 90), ("garden", 25), ("ostrel", 50)]):
-        s = start + i * day // 1 + 9 * 60 * MIN if i < 3 else now_ms() - 60 * MIN
-        blocks.append({"s": s, "e": s + mins * MIN, "p": project, "task": f"Block {i + 1}", "taskId": "",
+    for days_ago, project, mins in [(3, "ostrel", 50), (2, "ostrel", 90), (1, "garden", 25), (0, "ostrel", 50)]:
+        s = now_ms() - days_ago * day - 2 * mins * MIN
+        blocks.append({"s": s, "e": s + mins * MIN, "p": project, "task": f"Block {4 - days_ago}", "taskId": "",
                        "planned": mins * MIN, "focused": mins * MIN, "completed": True, "practice": False})
-    return dict(WELCOMED, blocks=blocks, carry={"focused": 5 * 60 * MIN, "blocks": 8, "projects": {"ostrel": 5 * 60 * MIN},
-                                                "days": {}})
+    return dict(WELCOMED, blocks=blocks,
+                carry={"focused": 5 * 60 * MIN, "blocks": 8, "projects": {"ostrel": 5 * 60 * MIN}, "days": {}})
 
 
 class Companion(CoachTest):
@@ -100,7 +99,8 @@ class Companion(CoachTest):
                     self.wait_clickable(app, (0, 0, w, h))
                 elif areas == "block":
                     # The block carries on: its time left shows beside the frog, with a word from Master Tolm.
-                    wait_for(lambda: len(talk.hits()) >= 4, "the badge and the bubble")
+                    extras = lambda: [r for r in talk.hits() if r not in (FROG, CORNER)]
+                    wait_for(lambda: sorted(r[3] < 40 for r in extras()) == [False, True], "the badge and the bubble")
                     self.assertIn(FROG, talk.hits())
                     self.assertIsNone(self.card(talk))
                 app.stop()
