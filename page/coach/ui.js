@@ -714,4 +714,8 @@
   reportHits();
   coach.start();
   setInterval(function () { coach.tick(); }, 1000);
+  setInterval(function () {
+    els.frog.classList.add('blink');
+    setTimeout(function () { els.frog.classList.remove('blink'); }, 160);
+  }, 10000);
 })(this);
