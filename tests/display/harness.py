@@ -149,12 +149,25 @@ def _xlib():
 SHAPE_INPUT = 2
 
 
-class Desktop:
+class _Owner:
+    """Owns a temporary folder and the processes started in it; close() ends both."""
+
+    def __init__(self, prefix):
+        self.tmp = tempfile.mkdtemp(prefix=prefix)
+        self.procs = []
+
+    def close(self):
+        for proc in reversed(self.procs):
+            stop_group(proc)
+        self.procs.clear()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+class Desktop(_Owner):
     """An X server with openbox on it."""
 
     def __init__(self, width=1280, height=1024, xorg_monitors=None):
-        self.tmp = tempfile.mkdtemp(prefix="ostrel-x-")
-        self.procs = []
+        super().__init__("ostrel-x-")
         self.env = dict(os.environ)
         for key in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY"):
             self.env.pop(key, None)
@@ -320,20 +333,14 @@ EndSection
     def clipboard(self):
         return self.run("xclip", "-o", "-selection", "clipboard", check=False, timeout=5).stdout
 
-    def close(self):
-        for proc in reversed(self.procs):
-            stop_group(proc)
-        self.procs.clear()
-        shutil.rmtree(self.tmp, ignore_errors=True)
 
 
-class Session:
+class Session(_Owner):
     """One user's session on a desktop: own bus, own home, and the apps started in it."""
 
     def __init__(self, desktop):
+        super().__init__("ostrel-home-")
         self.desktop = desktop
-        self.tmp = tempfile.mkdtemp(prefix="ostrel-home-")
-        self.procs = []
         self.home = os.path.join(self.tmp, "home")
         self.config = os.path.join(self.home, ".config")
         self.data = os.path.join(self.home, ".local", "share")
@@ -411,11 +418,6 @@ class Session:
                 f.write(f"x-scheme-handler/{s}=fake-browser.desktop\n")
         return log
 
-    def close(self):
-        for proc in reversed(self.procs):
-            stop_group(proc)
-        self.procs.clear()
-        shutil.rmtree(self.tmp, ignore_errors=True)
 
 
 class App:
