@@ -99,6 +99,9 @@ struct BootCase {
     std::string script;
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const BootCase& c, std::ostream* os) { *os << c.name; }
+
 class BootScriptTest : public fake::AppTest, public ::testing::WithParamInterface<BootCase> {};
 
 TEST_P(BootScriptTest, InsertsOnlyAJSONObjectAsTheWriterWritesIt) {
@@ -172,6 +175,9 @@ struct NavigationCase {
     NavigationPolicy policy;
     bool openedOutside;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const NavigationCase& c, std::ostream* os) { *os << c.uri; }
 
 class NavigationTest : public fake::AppTest, public ::testing::WithParamInterface<NavigationCase> {};
 

@@ -18,6 +18,9 @@ struct PlaceCase {
     Rect expected;
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
 class PlacePanelTest : public fake::AppTest, public ::testing::WithParamInterface<PlaceCase> {};
 
 TEST_P(PlacePanelTest, RestsOnTheBottomOfTheWorkAreaInItsCorner) {
@@ -66,6 +69,9 @@ struct TargetCase {
     Point mouse;
     std::optional<size_t> expected;  // index into screens
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const TargetCase& c, std::ostream* os) { *os << c.name; }
 
 class TargetScreenTest : public fake::AppTest, public ::testing::WithParamInterface<TargetCase> {};
 
