@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/app_delegate.h"
+#include "bridge/page_host.h"
 #include "platform/files.h"
 
 namespace ostrel {
@@ -16,10 +17,7 @@ struct Overloaded : F... {
 };
 
 bool isWebAddress(const std::string& url) {
-    const auto colon = url.find(':');
-    if (colon == std::string::npos) return false;
-    const std::string_view scheme(url.data(), colon);  // as written: "HTTPS:" is not taken
-    return (scheme == "https" || scheme == "http") && g_uri_is_valid(url.c_str(), G_URI_FLAGS_NONE, nullptr);
+    return hasWebScheme(url) && g_uri_is_valid(url.c_str(), G_URI_FLAGS_NONE, nullptr);
 }
 
 bool isWithin(const std::filesystem::path& path, const std::filesystem::path& folder) {

@@ -71,6 +71,13 @@ int compareNumeric(std::string_view a, std::string_view b) {
     return 0;
 }
 
+bool hasWebScheme(std::string_view uri) {
+    const auto colon = uri.find(':');
+    if (colon == std::string_view::npos) return false;
+    const auto scheme = uri.substr(0, colon);
+    return scheme == "http" || scheme == "https";
+}
+
 std::filesystem::path AppDelegate::supportDir() const { return platform.settings().supportDir(); }
 
 std::filesystem::path AppDelegate::stateURL() const { return supportDir() / "ostrel-state.json"; }
@@ -115,10 +122,7 @@ void AppDelegate::webViewWebContentProcessDidTerminate() {
 }
 
 NavigationPolicy AppDelegate::decidePolicy(const std::string& uri) {
-    const auto colon = uri.find(':');
-    if (uri.empty() || colon == std::string::npos) return NavigationPolicy::Allow;
-    const std::string_view scheme(uri.data(), colon);
-    if (scheme != "http" && scheme != "https") return NavigationPolicy::Allow;
+    if (!hasWebScheme(uri)) return NavigationPolicy::Allow;
     if (!platform.workspace().openURI(uri)) g_debug("could not open %s", uri.c_str());
     return NavigationPolicy::Cancel;
 }
