@@ -4,6 +4,8 @@
 OSTREL_BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev nlohmann-json3-dev
+  libxi-dev libxss-dev libxres-dev libayatana-appindicator3-dev libspeechd-dev
+  speech-dispatcher speech-dispatcher-espeak-ng
 )
 OSTREL_TEST_PACKAGES=(
   libgtest-dev
@@ -11,6 +13,7 @@ OSTREL_TEST_PACKAGES=(
   dbus dbus-x11 xserver-xorg-core xserver-xorg-video-dummy
   python3 python3-gi gir1.2-gtk-3.0
   chromium fonts-noto-color-emoji
+  xcompmgr playerctl libbenchmark-dev
 )
 
 ostrel_install_missing() {

@@ -6,6 +6,7 @@
 
 #include "platform/file_settings.h"
 #include "platform/linux/gobject_ptr.h"
+#include "platform/linux/x_connection.h"
 #include "platform/platform.h"
 
 namespace ostrel::linux_desktop {
@@ -38,6 +39,8 @@ public:
 
 private:
     std::unique_ptr<MainLoop> loop_;
+    // Shared by the hot keys and the activity readers; null without X.
+    std::unique_ptr<XConnection> x_;
     std::unique_ptr<Screens> screens_;
     FileSettings settings_;
     std::unique_ptr<SharedWorkspace> workspace_;

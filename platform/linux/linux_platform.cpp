@@ -4,6 +4,7 @@ namespace ostrel::linux_desktop {
 
 LinuxPlatform::LinuxPlatform()
     : loop_(linux_desktop::makeMainLoop()),
+      x_(XConnection::open()),
       screens_(linux_desktop::makeScreens()),
       settings_(settingsPaths()),
       workspace_(linux_desktop::makeSharedWorkspace()) {}
