@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "platform/clock.h"
 #include "platform/main_loop.h"
 #include "platform/panel.h"
 #include "platform/screens.h"
@@ -20,6 +21,7 @@ class Platform {
 public:
     virtual ~Platform() = default;
     virtual MainLoop& loop() = 0;
+    virtual const Clock& clock() const = 0;
     virtual Screens& screens() = 0;
     virtual Settings& settings() = 0;
     virtual SharedWorkspace& workspace() = 0;

@@ -31,6 +31,7 @@ class LinuxPlatform final : public Platform {
 public:
     LinuxPlatform();
     MainLoop& loop() override { return *loop_; }
+    const Clock& clock() const override { return clock_; }
     Screens& screens() override { return *screens_; }
     Settings& settings() override { return settings_; }
     SharedWorkspace& workspace() override { return *workspace_; }
@@ -38,6 +39,7 @@ public:
     std::unique_ptr<Panel> makePanel(WebView& content, const Rect& frame) override;
 
 private:
+    SystemClock clock_;
     std::unique_ptr<MainLoop> loop_;
     // Shared by the hot keys and the activity readers; null without X.
     std::unique_ptr<XConnection> x_;

@@ -35,6 +35,20 @@ private:
 // Creates the file (and its folders) with this text.
 void writeText(const std::filesystem::path& file, const std::string& text);
 
+// Stands still until a test moves it.
+class FakeClock final : public Clock {
+public:
+    std::chrono::system_clock::time_point now() const override { return at; }
+    void setSeconds(double since1970) {
+        at = std::chrono::system_clock::time_point(
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(since1970)));
+    }
+    void advance(std::chrono::milliseconds by) { at += by; }
+
+    // 2026-03-02 09:00:00 UTC: a weekday, far from any clock change.
+    std::chrono::system_clock::time_point at{std::chrono::seconds(1772442000)};
+};
+
 class FakeMainLoop final : public MainLoop {
 public:
     struct Timer {
@@ -189,6 +203,7 @@ public:
     FakePlatform();
 
     MainLoop& loop() override { return mainLoop; }
+    const Clock& clock() const override { return fakeClock; }
     Screens& screens() override { return screenList; }
     Settings& settings() override { return *activeSettings; }
     SharedWorkspace& workspace() override { return desktop; }
@@ -202,6 +217,7 @@ public:
 
     TempDir temp;
     EventLog log;
+    FakeClock fakeClock;
     FakeMainLoop mainLoop{log};
     FakeScreens screenList{log};
     FakeSettings fakeSettings;
