@@ -8,6 +8,7 @@ AppDelegate::AppDelegate(Platform& platform) : platform(platform) {}
 // the platform outlives it.
 AppDelegate::~AppDelegate() {
     if (panel) platform.screens().observeChanges({});
+    platform.hotKeys().setHandler({});
     hqTimer.reset();
     mouseTimer.reset();
     activityTimer.reset();

@@ -18,6 +18,12 @@ inline constexpr const char* kTitle = "Ostrel";
 inline constexpr const char* kAppId = "org.ostrel.Ostrel";
 inline constexpr double kPanelW = 440.0;
 inline constexpr double kPanelH = 740.0;
+inline constexpr uint32_t kHotKeyBlock = 1;
+inline constexpr uint32_t kHotKeySpace = 2;
+
+namespace fake {
+class AppTest;
+}
 
 class AppDelegate {
 public:
@@ -58,6 +64,16 @@ public:
     void refreshStatusTitle();
     void setupHotKeys();
     void setSpaceHotKey(bool on);
+    // Menus: what they hold, and what choosing an item does.
+    static std::vector<MenuItem> statusMenu();
+    static std::vector<Menu> mainMenu();
+    std::string statusTitle() const;
+    void perform(const MenuItem& item);
+    void menuCommand(const MenuItem& item);
+    void chooseFolder();
+    void askAccessibility();
+    // Hot keys: a press, on the main loop, by its id.
+    void hotKey(uint32_t id);
     void startScrollMonitor();
     void pushActivity();
     void setTakeover(bool on, bool hide);
@@ -76,9 +92,13 @@ public:
     const std::vector<Rect>& hits() const { return hitRects; }
     const std::string& currentCorner() const { return corner; }
     bool session() const { return inSession; }
+    bool isHidden() const { return hidden; }
+    bool spaceArmed() const { return hkSpace != nullptr; }
 
 private:
+    friend class fake::AppTest;  // puts the app into states whose owners are not built yet
     void startTimers();
+    std::unique_ptr<HotKey> registerHotKey(uint32_t keyCode, uint32_t modifiers, uint32_t id);
     void saveState(const Json& state);
     void openAddress(const std::string& url);
     void openOrganizerFile(const std::string& path);
@@ -100,6 +120,9 @@ private:
     std::unique_ptr<TimerHandle> activityTimer;
     std::unique_ptr<TimerHandle> mouseTimer;
     std::unique_ptr<TimerHandle> hqTimer;
+    std::unique_ptr<StatusItem> statusItem;
+    std::unique_ptr<HotKey> hkBlock;
+    std::unique_ptr<HotKey> hkSpace;
 };
 
 }  // namespace ostrel

@@ -1,8 +1,12 @@
 #pragma once
 #include <memory>
 
+#include "platform/accessibility.h"
 #include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/hot_keys.h"
 #include "platform/main_loop.h"
+#include "platform/menus.h"
 #include "platform/panel.h"
 #include "platform/screens.h"
 #include "platform/settings.h"
@@ -30,6 +34,10 @@ public:
     virtual std::unique_ptr<WebView> makeWebView(WebViewConfig config) = 0;
     // The companion panel showing that web view, created hidden and click-through.
     virtual std::unique_ptr<Panel> makePanel(WebView& content, const Rect& frame) = 0;
+    virtual Menus& menus() = 0;
+    virtual HotKeys& hotKeys() = 0;
+    virtual Dialogs& dialogs() = 0;
+    virtual Accessibility& accessibility() = 0;
 };
 
 }  // namespace ostrel

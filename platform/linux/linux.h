@@ -18,6 +18,14 @@ std::unique_ptr<WebView> makeWebView(WebViewConfig config);
 GtkWidget* widgetOf(WebView& view);
 std::unique_ptr<Panel> makePanel(GtkWidget* content, const Rect& frame);
 
+// The tray and the main menu; the shortcuts go to the window holding the web view.
+std::unique_ptr<Menus> makeMenus(const std::filesystem::path& iconDir);
+void attachShortcuts(Menus& menus, GtkWidget* webView);
+// Hot keys on the private X connection; without one, every registration fails.
+std::unique_ptr<HotKeys> makeHotKeys(XConnection* x);
+std::unique_ptr<Dialogs> makeDialogs();
+std::unique_ptr<Accessibility> makeAccessibility();
+
 // The top-left pixel space of the display, anchored on the primary monitor.
 ScreenSpace screenSpace();
 
@@ -37,6 +45,10 @@ public:
     SharedWorkspace& workspace() override { return *workspace_; }
     std::unique_ptr<WebView> makeWebView(WebViewConfig config) override;
     std::unique_ptr<Panel> makePanel(WebView& content, const Rect& frame) override;
+    Menus& menus() override { return *menus_; }
+    HotKeys& hotKeys() override { return *hotKeys_; }
+    Dialogs& dialogs() override { return *dialogs_; }
+    Accessibility& accessibility() override { return *accessibility_; }
 
 private:
     SystemClock clock_;
@@ -46,6 +58,10 @@ private:
     std::unique_ptr<Screens> screens_;
     FileSettings settings_;
     std::unique_ptr<SharedWorkspace> workspace_;
+    std::unique_ptr<Menus> menus_;
+    std::unique_ptr<HotKeys> hotKeys_;
+    std::unique_ptr<Dialogs> dialogs_;
+    std::unique_ptr<Accessibility> accessibility_;
 };
 
 }  // namespace ostrel::linux_desktop

@@ -7,14 +7,20 @@ LinuxPlatform::LinuxPlatform()
       x_(XConnection::open()),
       screens_(linux_desktop::makeScreens()),
       settings_(settingsPaths()),
-      workspace_(linux_desktop::makeSharedWorkspace()) {}
+      workspace_(linux_desktop::makeSharedWorkspace()),
+      menus_(linux_desktop::makeMenus(settings_.resourceDir() / "icons")),
+      hotKeys_(linux_desktop::makeHotKeys(x_.get())),
+      dialogs_(linux_desktop::makeDialogs()),
+      accessibility_(linux_desktop::makeAccessibility()) {}
 
 std::unique_ptr<WebView> LinuxPlatform::makeWebView(WebViewConfig config) {
     return linux_desktop::makeWebView(std::move(config));
 }
 
 std::unique_ptr<Panel> LinuxPlatform::makePanel(WebView& content, const Rect& frame) {
-    return linux_desktop::makePanel(widgetOf(content), frame);
+    auto panel = linux_desktop::makePanel(widgetOf(content), frame);
+    attachShortcuts(*menus_, widgetOf(content));
+    return panel;
 }
 
 }  // namespace ostrel::linux_desktop

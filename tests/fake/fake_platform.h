@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fake/fake_shell.h"
 #include "platform/json.h"
 #include "platform/platform.h"
 
@@ -209,6 +210,10 @@ public:
     SharedWorkspace& workspace() override { return desktop; }
     std::unique_ptr<WebView> makeWebView(WebViewConfig config) override;
     std::unique_ptr<Panel> makePanel(WebView& content, const Rect& frame) override;
+    Menus& menus() override { return menuBar; }
+    HotKeys& hotKeys() override { return keys; }
+    Dialogs& dialogs() override { return modal; }
+    Accessibility& accessibility() override { return access; }
 
     // Where the core's files go.
     std::filesystem::path supportDir() const { return temp / "support"; }
@@ -227,6 +232,10 @@ public:
     FakeWebView* web = nullptr;
     FakePanel* panel = nullptr;
     std::optional<Rect> panelCreatedWith;
+    FakeMenus menuBar;
+    FakeHotKeys keys;
+    FakeDialogs modal;
+    FakeAccessibility access;
 };
 
 }  // namespace ostrel::fake

@@ -1,0 +1,92 @@
+// The folder chooser and the alert: GTK dialogs, modal, kept above the
+// always-on-top panel and given the keyboard when they open.
+#include <gdk/gdkx.h>
+
+#include "platform/linux/linux.h"
+
+namespace ostrel::linux_desktop {
+namespace {
+
+// Destroys the dialog however its run ends.
+using DialogPtr = UniqueCPtr<GtkWidget, gtk_widget_destroy>;
+
+// X11 has no application activation: a window comes to the front with the
+// server's current time, which no focus-stealing rule refuses.
+int runInFront(GtkWidget* dialog) {
+    GtkWindow* w = GTK_WINDOW(dialog);
+    gtk_window_set_keep_above(w, TRUE);
+    gtk_window_set_modal(w, TRUE);
+    gtk_window_set_position(w, GTK_WIN_POS_CENTER);
+    gtk_widget_realize(dialog);
+    GdkWindow* gdk = gtk_widget_get_window(dialog);
+    const guint32 now = gdk ? gdk_x11_get_server_time(gdk) : GDK_CURRENT_TIME;
+    if (gdk) gdk_x11_window_set_user_time(gdk, now);
+    gtk_window_present_with_time(w, now);
+    return gtk_dialog_run(GTK_DIALOG(dialog));
+}
+
+class GtkDialogs final : public Dialogs {
+public:
+    std::optional<std::filesystem::path> chooseFolder(const std::string& title, const std::string& message) override {
+        // A second chooser while one is open would run a loop inside a loop: the open one stays in front instead.
+        if (running_) return std::nullopt;
+        Running running(running_);
+        DialogPtr dialog(gtk_file_chooser_dialog_new(title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
+                                                     "_Cancel", GTK_RESPONSE_CANCEL, "_Choose", GTK_RESPONSE_ACCEPT,
+                                                     nullptr));
+        GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.get());
+        gtk_file_chooser_set_select_multiple(chooser, FALSE);
+        gtk_file_chooser_set_local_only(chooser, TRUE);
+        gtk_dialog_set_default_response(GTK_DIALOG(dialog.get()), GTK_RESPONSE_ACCEPT);
+        addMessage(dialog.get(), message);
+        if (runInFront(dialog.get()) != GTK_RESPONSE_ACCEPT) return std::nullopt;
+        g_autofree char* folder = gtk_file_chooser_get_filename(chooser);
+        if (!folder) return std::nullopt;
+        return std::filesystem::path(folder);
+    }
+
+    void alert(const std::string& message, const std::string& informative) override {
+        if (running_) return;
+        Running running(running_);
+        DialogPtr dialog(gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s",
+                                                message.c_str()));
+        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog.get()), "%s", informative.c_str());
+        gtk_window_set_title(GTK_WINDOW(dialog.get()), "Ostrel");
+        // Without it Return would answer nothing.
+        gtk_dialog_set_default_response(GTK_DIALOG(dialog.get()), GTK_RESPONSE_OK);
+        runInFront(dialog.get());
+    }
+
+private:
+    struct Running {
+        explicit Running(bool& flag) : flag_(flag) { flag_ = true; }
+        ~Running() { flag_ = false; }
+        bool& flag_;
+    };
+
+    static void addMessage(GtkWidget* dialog, const std::string& message) {
+        GtkWidget* label = gtk_label_new(message.c_str());
+        gtk_label_set_xalign(GTK_LABEL(label), 0);
+        gtk_widget_set_margin_start(label, 12);
+        gtk_widget_set_margin_top(label, 8);
+        GtkWidget* box = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
+        gtk_box_pack_start(GTK_BOX(box), label, FALSE, FALSE, 0);
+        gtk_box_reorder_child(GTK_BOX(box), label, 0);
+        gtk_widget_show(label);
+    }
+
+    bool running_ = false;
+};
+
+// On X11 any client may read any window's title: no permission to ask for.
+class X11Accessibility final : public Accessibility {
+public:
+    bool trusted(bool) override { return true; }
+};
+
+}  // namespace
+
+std::unique_ptr<Dialogs> makeDialogs() { return std::make_unique<GtkDialogs>(); }
+std::unique_ptr<Accessibility> makeAccessibility() { return std::make_unique<X11Accessibility>(); }
+
+}  // namespace ostrel::linux_desktop

@@ -1,0 +1,178 @@
+// System-wide hot keys as passive key grabs on the root window, made on the
+// app's private X connection so GDK never sees the grabbed keys.
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "platform/linux/linux.h"
+
+namespace ostrel::linux_desktop {
+namespace {
+
+// The app numbers keys by their position on a US keyboard; X names them by keysym.
+std::optional<KeySym> keysymOf(uint32_t keyCode) {
+    static constexpr std::array<KeySym, 50> kByCode = {
+        XK_a, XK_s, XK_d, XK_f, XK_h, XK_g, XK_z, XK_x, XK_c, XK_v, NoSymbol, XK_b, XK_q, XK_w, XK_e, XK_r,
+        XK_y, XK_t, XK_1, XK_2, XK_3, XK_4, XK_6, XK_5, XK_equal, XK_9, XK_7, XK_minus, XK_8, XK_0,
+        XK_bracketright, XK_o, XK_u, XK_bracketleft, XK_i, XK_p, XK_Return, XK_l, XK_j, XK_apostrophe, XK_k,
+        XK_semicolon, XK_backslash, XK_comma, XK_slash, XK_n, XK_m, XK_period, XK_Tab, XK_space};
+    if (keyCode >= kByCode.size() || kByCode[keyCode] == NoSymbol) return std::nullopt;
+    return kByCode[keyCode];
+}
+
+constexpr uint32_t kCommandBit = 256, kShiftBit = 512, kOptionBit = 2048, kControlBit = 4096;
+constexpr unsigned kChordMask = ControlMask | Mod1Mask | ShiftMask | Mod4Mask;
+
+std::optional<unsigned> xModifiersOf(uint32_t modifiers) {
+    if (modifiers & ~(kCommandBit | kShiftBit | kOptionBit | kControlBit)) return std::nullopt;
+    unsigned x = 0;
+    if (modifiers & kControlBit) x |= ControlMask;
+    if (modifiers & kOptionBit) x |= Mod1Mask;
+    if (modifiers & kShiftBit) x |= ShiftMask;
+    if (modifiers & kCommandBit) x |= Mod4Mask;
+    return x;
+}
+
+// The modifier bit Num Lock sits on in the current mapping; 0 when it has none.
+unsigned numLockMask(Display* display) {
+    XPtr<XModifierKeymap> map(XGetModifierMapping(display));
+    if (!map) return 0;
+    const KeyCode numLock = XKeysymToKeycode(display, XK_Num_Lock);
+    if (!numLock) return 0;
+    for (int mod = 0; mod < 8; ++mod) {
+        for (int k = 0; k < map->max_keypermod; ++k) {
+            if (map->modifiermap[mod * map->max_keypermod + k] == numLock) return 1u << mod;
+        }
+    }
+    return 0;
+}
+
+class XHotKeys;
+
+class XHotKey final : public HotKey {
+public:
+    XHotKey(XHotKeys& owner, int slot) : owner_(owner), slot_(slot) {}
+    ~XHotKey() override;
+
+private:
+    XHotKeys& owner_;
+    int slot_;
+};
+
+class XHotKeys final : public HotKeys {
+public:
+    explicit XHotKeys(XConnection* x) : x_(x) {
+        if (x_) listener_ = x_->listen([this](XEvent& e) { onEvent(e); });
+    }
+    ~XHotKeys() override {
+        if (x_) x_->unlisten(listener_);
+    }
+
+    void setHandler(std::function<void(uint32_t)> pressed) override { handler_ = std::move(pressed); }
+
+    std::unique_ptr<HotKey> registerHotKey(uint32_t keyCode, uint32_t modifiers, uint32_t id) override {
+        auto keysym = keysymOf(keyCode);
+        auto mods = xModifiersOf(modifiers);
+        if (!x_ || !keysym || !mods) return nullptr;
+        Grab grab{*keysym, *mods, id, 0};
+        if (!this->grab(grab)) return nullptr;
+        grabs_.emplace(++next_, grab);
+        return std::make_unique<XHotKey>(*this, next_);
+    }
+
+    void release(int slot) {
+        auto it = grabs_.find(slot);
+        if (it == grabs_.end()) return;
+        ungrab(it->second);
+        grabs_.erase(it);
+        XFlush(x_->display());
+    }
+
+private:
+    struct Grab {
+        KeySym keysym;
+        unsigned modifiers;
+        uint32_t id;
+        KeyCode keycode;  // in the current keyboard mapping; 0 while not grabbed
+        std::vector<unsigned> locks = {};  // the lock variants grabbed, as the mapping stood then
+    };
+
+    // Every combination of Caps Lock and Num Lock, so the key works whatever the lights say.
+    std::vector<unsigned> lockVariants() const {
+        const unsigned num = numLockMask(x_->display());
+        std::vector<unsigned> out{0, LockMask};
+        if (num) out.insert(out.end(), {num, num | LockMask});
+        return out;
+    }
+
+    // A combination another client holds fails with BadAccess, reported
+    // only once the server has answered, so the grab is synced here.
+    bool grab(Grab& grab) {
+        const KeyCode keycode = XKeysymToKeycode(x_->display(), grab.keysym);
+        if (!keycode) return false;
+        XErrorTrap trap(*x_);
+        grab.keycode = keycode;
+        grab.locks = lockVariants();
+        for (unsigned lock : grab.locks) {
+            XGrabKey(x_->display(), keycode, grab.modifiers | lock, x_->root(), False, GrabModeAsync, GrabModeAsync);
+        }
+        if (int error = trap.sync()) {
+            g_debug("hot key %u not available (X error %d)", grab.id, error);
+            ungrab(grab);
+            return false;
+        }
+        g_debug("hot key %u grabbed", grab.id);
+        return true;
+    }
+
+    void ungrab(Grab& grab) {
+        if (!grab.keycode) return;
+        XErrorTrap trap(*x_);
+        for (unsigned lock : grab.locks) XUngrabKey(x_->display(), grab.keycode, grab.modifiers | lock, x_->root());
+        grab.keycode = 0;
+    }
+
+    void onEvent(XEvent& event) {
+        if (event.type == MappingNotify) {
+            remap(event.xmapping);
+        } else if (event.type == KeyPress) {
+            pressed(event.xkey);
+        }
+    }
+
+    void pressed(const XKeyEvent& key) {
+        const unsigned mods = key.state & kChordMask;
+        for (const auto& [slot, grab] : grabs_) {
+            if (grab.keycode == key.keycode && grab.modifiers == mods) {
+                g_debug("hot key %u pressed", grab.id);
+                if (handler_) handler_(grab.id);
+                return;
+            }
+        }
+    }
+
+    // A new keyboard layout can move the keys: grab them again where they are now.
+    void remap(XMappingEvent& mapping) {
+        if (mapping.request != MappingKeyboard && mapping.request != MappingModifier) return;
+        for (auto& [slot, grab] : grabs_) ungrab(grab);
+        XRefreshKeyboardMapping(&mapping);
+        for (auto& [slot, grab] : grabs_) this->grab(grab);
+    }
+
+    XConnection* x_;
+    int listener_ = 0;
+    std::function<void(uint32_t)> handler_;
+    std::map<int, Grab> grabs_;
+    int next_ = 0;
+};
+
+XHotKey::~XHotKey() { owner_.release(slot_); }
+
+}  // namespace
+
+std::unique_ptr<HotKeys> makeHotKeys(XConnection* x) { return std::make_unique<XHotKeys>(x); }
+
+}  // namespace ostrel::linux_desktop

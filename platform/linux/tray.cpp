@@ -1,0 +1,163 @@
+// The tray item, a StatusNotifierItem through libayatana-appindicator3, and
+// the application menu, which on Linux lives on as the panel's shortcuts.
+#include <libayatana-appindicator/app-indicator.h>
+#include <webkit2/webkit2.h>
+
+#include "platform/linux/linux.h"
+
+namespace ostrel::linux_desktop {
+namespace {
+
+// The text the label may grow to, so hosts that reserve room reserve enough.
+constexpr const char* kWidestTitle = "🐸•";
+constexpr const char* kAppName = "Ostrel";
+
+// What the platform's command modifier is here.
+constexpr GdkModifierType kCommand = GDK_CONTROL_MASK;
+
+guint keyvalOf(const std::string& letter) { return letter.empty() ? 0 : gdk_unicode_to_keyval(letter[0]); }
+
+// An item of a GTK menu and what it stands for, freed with the widget.
+struct Choice {
+    MenuItem item;
+    MenuChoice* chosen;
+};
+
+void chose(GtkMenuItem*, Choice* choice) { (*choice->chosen)(choice->item); }
+
+void freeChoice(gpointer data, GClosure*) { delete static_cast<Choice*>(data); }
+
+class TrayItem final : public StatusItem {
+public:
+    TrayItem(const std::string& title, const std::vector<MenuItem>& menu, MenuChoice chosen,
+             const std::filesystem::path& iconDir)
+        : chosen_(std::move(chosen)),
+          indicator_(app_indicator_new("ostrel", "ostrel-tray", APP_INDICATOR_CATEGORY_APPLICATION_STATUS)) {
+        app_indicator_set_icon_theme_path(indicator_.get(), iconDir.c_str());
+        app_indicator_set_menu(indicator_.get(), buildMenu(menu));
+        setTitle(title);
+        app_indicator_set_status(indicator_.get(), APP_INDICATOR_STATUS_ACTIVE);
+    }
+    ~TrayItem() override { app_indicator_set_status(indicator_.get(), APP_INDICATOR_STATUS_PASSIVE); }
+
+    // Hosts without labels show the title as the item's tooltip.
+    void setTitle(const std::string& title) override {
+        app_indicator_set_label(indicator_.get(), title.c_str(), kWidestTitle);
+        app_indicator_set_title(indicator_.get(), (std::string(kAppName) + " " + title).c_str());
+    }
+
+private:
+    GtkMenu* buildMenu(const std::vector<MenuItem>& items) {
+        GtkWidget* menu = gtk_menu_new();
+        for (const MenuItem& item : items) {
+            gtk_menu_shell_append(GTK_MENU_SHELL(menu), item.isSeparator() ? gtk_separator_menu_item_new()
+                                                                           : menuItem(item));
+        }
+        gtk_widget_show_all(menu);
+        return GTK_MENU(menu);
+    }
+
+    GtkWidget* menuItem(const MenuItem& item) {
+        GtkWidget* widget = gtk_menu_item_new_with_label(item.title.c_str());
+        if (guint key = keyvalOf(item.keyEquivalent)) {
+            gtk_accel_label_set_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(widget))), key, kCommand);
+        }
+        g_signal_connect_data(widget, "activate", G_CALLBACK(chose), new Choice{item, &chosen_}, freeChoice,
+                              GConnectFlags(0));
+        return widget;
+    }
+
+    MenuChoice chosen_;
+    GObjectPtr<AppIndicator> indicator_;
+};
+
+// Editing goes to the web view, the one thing in the panel that takes keys.
+std::optional<const char*> editingCommand(MenuAction action) {
+    switch (action) {
+        case MenuAction::Undo: return WEBKIT_EDITING_COMMAND_UNDO;
+        case MenuAction::Cut: return WEBKIT_EDITING_COMMAND_CUT;
+        case MenuAction::Copy: return WEBKIT_EDITING_COMMAND_COPY;
+        case MenuAction::Paste: return WEBKIT_EDITING_COMMAND_PASTE;
+        case MenuAction::SelectAll: return WEBKIT_EDITING_COMMAND_SELECT_ALL;
+        default: return std::nullopt;
+    }
+}
+
+class GtkMenus final : public Menus {
+public:
+    explicit GtkMenus(std::filesystem::path iconDir) : iconDir_(std::move(iconDir)) {}
+    ~GtkMenus() override { detach(); }
+
+    std::unique_ptr<StatusItem> makeStatusItem(const std::string& title, const std::vector<MenuItem>& menu,
+                                               MenuChoice chosen) override {
+        return std::make_unique<TrayItem>(title, menu, std::move(chosen), iconDir_);
+    }
+
+    void setMainMenu(const std::vector<Menu>& menus, MenuChoice chosen) override {
+        mainMenu_ = menus;
+        chosen_ = std::move(chosen);
+        install();
+    }
+
+    void attachShortcuts(GtkWidget* webView) {
+        detach();
+        webView_ = webView;
+        install();
+    }
+
+private:
+    // The menu's key equivalents become accelerators of the window holding the web view.
+    void install() {
+        if (!webView_) return;
+        GtkWidget* window = gtk_widget_get_toplevel(webView_);
+        if (!GTK_IS_WINDOW(window)) return;
+        detach();
+        window_ = window;
+        accel_.reset(gtk_accel_group_new());
+        for (const Menu& menu : mainMenu_) {
+            for (const MenuItem& item : menu.items) {
+                if (guint key = keyvalOf(item.keyEquivalent)) {
+                    gtk_accel_group_connect(accel_.get(), key, kCommand, GtkAccelFlags(0),
+                                            g_cclosure_new(G_CALLBACK(pressed), new Choice{item, &shortcut_},
+                                                           freeChoice));
+                }
+            }
+        }
+        gtk_window_add_accel_group(GTK_WINDOW(window_), accel_.get());
+    }
+
+    void detach() {
+        if (window_ && accel_) gtk_window_remove_accel_group(GTK_WINDOW(window_), accel_.get());
+        accel_.reset();
+        window_ = nullptr;
+    }
+
+    static gboolean pressed(GtkAccelGroup*, GObject*, guint, GdkModifierType, Choice* choice) {
+        (*choice->chosen)(choice->item);
+        return TRUE;
+    }
+
+    void runShortcut(const MenuItem& item) {
+        if (auto command = editingCommand(item.action)) {
+            webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(webView_), *command);
+        } else if (chosen_) {
+            chosen_(item);
+        }
+    }
+
+    std::filesystem::path iconDir_;
+    std::vector<Menu> mainMenu_;
+    MenuChoice chosen_;
+    MenuChoice shortcut_ = [this](const MenuItem& item) { runShortcut(item); };
+    GtkWidget* webView_ = nullptr;
+    GtkWidget* window_ = nullptr;
+    GObjectPtr<GtkAccelGroup> accel_;
+};
+
+}  // namespace
+
+std::unique_ptr<Menus> makeMenus(const std::filesystem::path& iconDir) { return std::make_unique<GtkMenus>(iconDir); }
+
+void attachShortcuts(Menus& menus, GtkWidget* webView) { static_cast<GtkMenus&>(menus).attachShortcuts(webView); }
+
+}  // namespace ostrel::linux_desktop

@@ -1,0 +1,95 @@
+#pragma once
+// Fakes of the tray, the menus, the hot keys and the dialogs: each records
+// what the app asked for and lets a test act as the user.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/accessibility.h"
+#include "platform/dialogs.h"
+#include "platform/hot_keys.h"
+#include "platform/menus.h"
+
+namespace ostrel::fake {
+
+class FakeStatusItem final : public StatusItem {
+public:
+    explicit FakeStatusItem(std::vector<std::string>& titles) : titles_(titles) {}
+    void setTitle(const std::string& title) override { titles_.push_back(title); }
+
+private:
+    std::vector<std::string>& titles_;
+};
+
+class FakeMenus final : public Menus {
+public:
+    std::unique_ptr<StatusItem> makeStatusItem(const std::string& title, const std::vector<MenuItem>& menu,
+                                               MenuChoice chosen) override;
+    void setMainMenu(const std::vector<Menu>& menus, MenuChoice chosen) override;
+
+    // The user picks the tray item with this title; false when there is none.
+    bool choose(const std::string& title) const;
+    // The user presses Ctrl + this letter in the panel; false when no main-menu item has it.
+    bool pressShortcut(const std::string& letter) const;
+
+    int statusItems = 0;
+    std::vector<MenuItem> statusMenu;
+    std::vector<std::string> titles;  // the creation title first, then every change
+    MenuChoice statusChosen;
+    std::vector<Menu> mainMenu;
+    int mainMenus = 0;
+    MenuChoice mainChosen;
+};
+
+class FakeHotKeys final : public HotKeys {
+public:
+    struct Registration {
+        uint32_t keyCode, modifiers, id;
+        bool operator==(const Registration&) const = default;
+    };
+
+    void setHandler(std::function<void(uint32_t id)> pressed) override { handler = std::move(pressed); }
+    std::unique_ptr<HotKey> registerHotKey(uint32_t keyCode, uint32_t modifiers, uint32_t id) override;
+
+    // The window system reports a press of a registered key; false when nothing holds it.
+    bool press(uint32_t keyCode, uint32_t modifiers) const;
+    std::vector<Registration> live() const;
+
+    std::function<void(uint32_t id)> handler;
+    std::vector<Registration> registered;  // every successful registration, in order
+    std::vector<uint32_t> unregistered;    // the ids, in order
+    // Combinations another program holds: registering them fails.
+    std::vector<std::pair<uint32_t, uint32_t>> heldElsewhere;
+
+private:
+    friend class FakeHotKey;
+    std::map<int, Registration> live_;
+    int next_ = 0;
+};
+
+class FakeDialogs final : public Dialogs {
+public:
+    std::optional<std::filesystem::path> chooseFolder(const std::string& title, const std::string& message) override;
+    void alert(const std::string& message, const std::string& informative) override;
+
+    std::optional<std::filesystem::path> folderAnswer;  // what the user picks; none cancels
+    std::vector<std::pair<std::string, std::string>> choosers;
+    std::vector<std::pair<std::string, std::string>> alerts;
+};
+
+class FakeAccessibility final : public Accessibility {
+public:
+    bool trusted(bool prompt) override {
+        prompts.push_back(prompt);
+        return isTrusted;
+    }
+    bool isTrusted = true;
+    std::vector<bool> prompts;
+};
+
+}  // namespace ostrel::fake
