@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "fake/app_fixture.h"
+
+namespace ostrel {
+namespace {
+
+using A = MenuAction;
+
+std::string menuCall(const std::string& key) { return "window.TAVIK&&TAVIK.menu(\"" + key + "\")"; }
+
+class MenusTest : public fake::AppTest {
+protected:
+    void SetUp() override { launch(); }
+
+    fake::FakeMenus& menus() { return platform.menuBar; }
+    const std::vector<std::string>& evaluated() { return platform.web->evaluated; }
+    long shownSinceLaunch() { return std::count(platform.log.begin(), platform.log.end(), "showInactive") - 1; }
+};
+
+TEST_F(MenusTest, TrayMenuHoldsEveryItemInOrder) {
+    const std::vector<MenuItem> expected = {
+        {"Open the dojo  (⌃⌥B)", A::MenuCommand, "open", ""},
+        {"✓ Current task done", A::MenuCommand, "done", ""},
+        {"☕ 5-minute tea break", A::MenuCommand, "break", ""},
+        {"End session", A::MenuCommand, "end", ""},
+        MenuItem::separator(),
+        {"Show / hide your tavik", A::MenuCommand, "hide", ""},
+        {"Practice a block", A::MenuCommand, "practice", ""},
+        {"Preview the dojo takeover", A::MenuCommand, "dojo", ""},
+        {"House rules…", A::MenuCommand, "rules", ""},
+        {"Your path (belts + stats)…", A::MenuCommand, "path", ""},
+        {"Tidy my files / inbox report…", A::MenuCommand, "tidy", ""},
+        MenuItem::separator(),
+        {"Refresh tasks from Corvant HQ", A::RefreshHQ, std::nullopt, ""},
+        {"Choose CLAUDE folder…", A::ChooseFolder, std::nullopt, ""},
+        {"Read window titles (Accessibility)…", A::AskAccessibility, std::nullopt, ""},
+        {"Reload tavik (picks up updates)", A::ReloadPage, std::nullopt, ""},
+        MenuItem::separator(),
+        {"Quit Ostrel", A::Terminate, std::nullopt, "q"},
+    };
+    EXPECT_EQ(menus().statusMenu, expected);
+    EXPECT_EQ(menus().statusItems, 1);
+    EXPECT_EQ(menus().titles, std::vector<std::string>{"🐸"});
+}
+
+TEST_F(MenusTest, MainMenuIsQuitAndTheEditingCommands) {
+    ASSERT_EQ(menus().mainMenus, 1);
+    ASSERT_EQ(menus().mainMenu.size(), 2u);
+    EXPECT_EQ(menus().mainMenu[0].title, "");
+    EXPECT_EQ(menus().mainMenu[0].items, (std::vector<MenuItem>{{"Quit Ostrel", A::Terminate, std::nullopt, "q"}}));
+    EXPECT_EQ(menus().mainMenu[1].title, "Edit");
+    EXPECT_EQ(menus().mainMenu[1].items, (std::vector<MenuItem>{
+                                             {"Undo", A::Undo, std::nullopt, "z"},
+                                             {"Cut", A::Cut, std::nullopt, "x"},
+                                             {"Copy", A::Copy, std::nullopt, "c"},
+                                             {"Paste", A::Paste, std::nullopt, "v"},
+                                             {"Select All", A::SelectAll, std::nullopt, "a"},
+                                         }));
+}
+
+struct CommandCase {
+    const char* title;
+    const char* key;
+    bool takesKeyboard;
+};
+
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.key; }
+
+class MenuCommandTest : public MenusTest, public ::testing::WithParamInterface<CommandCase> {};
+
+TEST_P(MenuCommandTest, HandsTheKeyToThePageAndFocusesThePanelForWhatTakesInput) {
+    const CommandCase& c = GetParam();
+    ASSERT_TRUE(menus().choose(c.title));
+    EXPECT_EQ(evaluated(), std::vector<std::string>{menuCall(c.key)});
+    EXPECT_EQ(platform.panel->makeKeys, c.takesKeyboard ? 1 : 0);
+    EXPECT_EQ(app.isHidden(), std::string(c.key) == "hide");
+    EXPECT_EQ(shownSinceLaunch(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKey, MenuCommandTest,
+                         ::testing::Values(CommandCase{"Open the dojo  (⌃⌥B)", "open", true},
+                                           CommandCase{"✓ Current task done", "done", false},
+                                           CommandCase{"☕ 5-minute tea break", "break", false},
+                                           CommandCase{"End session", "end", false},
+                                           CommandCase{"Show / hide your tavik", "hide", false},
+                                           CommandCase{"Practice a block", "practice", false},
+                                           CommandCase{"Preview the dojo takeover", "dojo", false},
+                                           CommandCase{"House rules…", "rules", true},
+                                           CommandCase{"Your path (belts + stats)…", "path", true},
+                                           CommandCase{"Tidy my files / inbox report…", "tidy", false}),
+                         [](const auto& info) { return std::string(info.param.key); });
+
+TEST_F(MenusTest, ItemWithoutAMenuKeyDoesNothing) {
+    app.menuCommand({"Show / hide your tavik", A::MenuCommand, std::nullopt, ""});
+    EXPECT_TRUE(evaluated().empty());
+    EXPECT_FALSE(app.isHidden());
+    EXPECT_EQ(platform.panel->makeKeys, 0);
+}
+
+TEST_F(MenusTest, HideTwiceBringsThePanelBackOnlyTheSecondTime) {
+    menus().choose("Show / hide your tavik");
+    EXPECT_TRUE(app.isHidden());
+    EXPECT_EQ(shownSinceLaunch(), 0);
+    menus().choose("Show / hide your tavik");
+    EXPECT_FALSE(app.isHidden());
+    EXPECT_EQ(shownSinceLaunch(), 1);
+    EXPECT_EQ(evaluated(), (std::vector<std::string>{menuCall("hide"), menuCall("hide")}));
+    // The panel is brought to the front before the page hears of it.
+    EXPECT_EQ(platform.log.back(), "showInactive");
+}
+
+TEST_F(MenusTest, TitleFollowsTheSession) {
+    post({{"t", "session"}, {"on", true}});
+    post({{"t", "session"}, {"on", false}});
+    post({{"t", "session"}, {"on", true}});
+    EXPECT_EQ(menus().titles, (std::vector<std::string>{"🐸", "🐸•", "🐸", "🐸•"}));
+}
+
+TEST_F(MenusTest, ConfirmedFolderIsStored) {
+    const auto chosen = platform.temp / "no dashboard here";
+    std::filesystem::create_directories(chosen);
+    platform.modal.folderAnswer = chosen;
+    menus().choose("Choose CLAUDE folder…");
+    ASSERT_EQ(platform.modal.choosers.size(), 1u);
+    EXPECT_EQ(platform.modal.choosers[0], (std::pair<std::string, std::string>{
+                                              "Choose your CLAUDE folder",
+                                              "Pick the folder that contains dashboards/command-center.html"}));
+    EXPECT_EQ(platform.settings().defaultString("claudeFolder"), chosen.string());
+    EXPECT_EQ(app.claudeFolder(), chosen);
+}
+
+TEST_F(MenusTest, CancelledChooserKeepsTheEarlierFolderAndSendsNothing) {
+    platform.fakeSettings.setDefault("claudeFolder", "/home/you/CLAUDE");
+    platform.modal.folderAnswer.reset();
+    menus().choose("Choose CLAUDE folder…");
+    EXPECT_EQ(platform.modal.choosers.size(), 1u);
+    EXPECT_EQ(platform.settings().defaultString("claudeFolder"), "/home/you/CLAUDE");
+    EXPECT_TRUE(evaluated().empty());
+}
+
+TEST_F(MenusTest, TitleReadingAlertShowsEveryTimeWhenTrusted) {
+    menus().choose("Read window titles (Accessibility)…");
+    menus().choose("Read window titles (Accessibility)…");
+    const std::pair<std::string, std::string> alert{
+        "Window titles are on", "Master Tolm can already read window titles (useful for Firefox and apps)."};
+    EXPECT_EQ(platform.modal.alerts, (std::vector{alert, alert}));
+    EXPECT_EQ(platform.access.prompts, (std::vector<bool>{true, true}));
+}
+
+TEST_F(MenusTest, UntrustedShowsNoAlert) {
+    platform.access.isTrusted = false;
+    menus().choose("Read window titles (Accessibility)…");
+    EXPECT_TRUE(platform.modal.alerts.empty());
+    EXPECT_EQ(platform.access.prompts, std::vector<bool>{true});
+}
+
+TEST_F(MenusTest, ReloadLoadsThePageAgain) {
+    fake::writeText(platform.resourceDir() / "ostrel.html", "<p>");
+    menus().choose("Reload tavik (picks up updates)");
+    EXPECT_EQ(platform.web->loaded.size(), 1u);
+}
+
+TEST_F(MenusTest, QuitFromTheTrayAndFromCtrlQ) {
+    menus().choose("Quit Ostrel");
+    EXPECT_EQ(platform.mainLoop.quits, 1);
+    EXPECT_TRUE(menus().pressShortcut("q"));
+    EXPECT_EQ(platform.mainLoop.quits, 2);
+}
+
+TEST_F(MenusTest, EditingShortcutsAreLeftToThePlatform) {
+    for (const char* letter : {"z", "x", "c", "v", "a"}) EXPECT_TRUE(menus().pressShortcut(letter)) << letter;
+    EXPECT_EQ(platform.mainLoop.quits, 0);
+    EXPECT_TRUE(evaluated().empty());
+}
+
+}  // namespace
+}  // namespace ostrel
