@@ -59,8 +59,9 @@ private:
 
     GtkWidget* menuItem(const MenuItem& item) {
         GtkWidget* widget = gtk_menu_item_new_with_label(item.title.c_str());
+        // Shown beside the title; tray menus read it from a real accelerator.
         if (guint key = keyvalOf(item.keyEquivalent)) {
-            gtk_accel_label_set_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(widget))), key, kCommand);
+            gtk_widget_add_accelerator(widget, "activate", accel_.get(), key, kCommand, GTK_ACCEL_VISIBLE);
         }
         g_signal_connect_data(widget, "activate", G_CALLBACK(chose), new Choice{item, &chosen_}, freeChoice,
                               GConnectFlags(0));
@@ -68,6 +69,7 @@ private:
     }
 
     MenuChoice chosen_;
+    GObjectPtr<GtkAccelGroup> accel_{gtk_accel_group_new()};
     GObjectPtr<AppIndicator> indicator_;
 };
 

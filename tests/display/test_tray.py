@@ -1,0 +1,55 @@
+"""The tray item as a desktop's tray host sees it: registration, label, menu."""
+import unittest
+
+from harness import wait_for
+from shell_support import ShellTest
+
+MENU = [
+    "Open the dojo  (⌃⌥B)", "✓ Current task done", "☕ 5-minute tea break", "End session", None,
+    "Show / hide your tavik", "Practice a block", "Preview the dojo takeover", "House rules…",
+    "Your path (belts + stats)…", "Tidy my files / inbox report…", None,
+    "Refresh tasks from Corvant HQ", "Choose CLAUDE folder…", "Read window titles (Accessibility)…",
+    "Reload tavik (picks up updates)", None, "Quit Ostrel",
+]
+
+
+class TrayItem(ShellTest):
+    def test_registers_with_the_frog_an_icon_and_the_menu(self):
+        app, talk = self.start_shell()
+        tray = self.tray()
+        wait_for(lambda: tray.prop("XAyatanaLabel") == "🐸", "the label 🐸")
+        self.assertEqual(tray.prop("IconName"), "ostrel-tray")
+        self.assertTrue(tray.prop("IconThemePath").endswith("/icons"))
+        self.assertEqual([label for _, label in tray.layout()], MENU)
+        raw = tray.gdbus(tray.prop("Menu"), "com.canonical.dbusmenu.GetLayout", "0", "-1", "[]")
+        self.assertIn("{'shortcut': <[['Control', 'q']]>, 'label': <'Quit Ostrel'>}", raw)
+
+    def test_a_chosen_item_reaches_the_page(self):
+        app, talk = self.start_shell()
+        tray = self.tray()
+        tray.click("Show / hide your tavik")
+        talk.wait("probe", "the page to get the menu key", menu="hide")
+        tray.click("Show / hide your tavik")
+        talk.wait(lambda m: [x.get("menu") for x in talk.since_mark() if x.get("t") == "probe"] == ["hide", "hide"],
+                  "the page to get the menu key again")
+
+    def test_label_follows_the_session(self):
+        app, talk = self.start_shell()
+        tray = self.tray()
+        wait_for(lambda: tray.prop("XAyatanaLabel") == "🐸", "the label 🐸")
+        self.click_control(app, "session")
+        talk.wait("session", "the page to start a session", on=True)
+        wait_for(lambda: tray.prop("XAyatanaLabel") == "🐸•", "the label 🐸•")
+        self.click_control(app, "session")
+        talk.wait("session", "the page to end the session", on=False)
+        wait_for(lambda: tray.prop("XAyatanaLabel") == "🐸", "the label back to 🐸")
+
+    def test_quit_from_the_menu_ends_the_app(self):
+        app, talk = self.start_shell()
+        self.tray().click("Quit Ostrel")
+        wait_for(lambda: not app.alive(), "the app to quit")
+        self.assertEqual(app.proc.returncode, 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
