@@ -37,6 +37,8 @@ public:
         GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.get());
         gtk_file_chooser_set_select_multiple(chooser, FALSE);
         gtk_file_chooser_set_local_only(chooser, TRUE);
+        // Without a folder to start in, GTK opens on recent files, where no folder can be chosen.
+        gtk_file_chooser_set_current_folder(chooser, g_get_home_dir());
         gtk_dialog_set_default_response(GTK_DIALOG(dialog.get()), GTK_RESPONSE_ACCEPT);
         addMessage(dialog.get(), message);
         if (runInFront(dialog.get()) != GTK_RESPONSE_ACCEPT) return std::nullopt;

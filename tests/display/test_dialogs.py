@@ -1,0 +1,71 @@
+"""The folder chooser and the title-reading alert, driven as a user would."""
+import json
+import os
+import unittest
+
+from harness import wait_for
+from shell_support import ShellTest
+
+CHOOSER = "Choose your CLAUDE folder"
+
+
+class Dialogs(ShellTest):
+    def defaults(self):
+        try:
+            with open(os.path.join(self.session.config, "ostrel", "defaults.json")) as f:
+                return json.load(f)
+        except (OSError, ValueError):
+            return {}
+
+    def wait_front(self, name, app):
+        """The dialog's window once it is mapped and has the keyboard."""
+        def find():
+            for wid in self.desktop.visible_windows(name, pid=app.proc.pid):
+                if wid != app.panel() and self.desktop.focused_window() == wid:
+                    return wid
+            return None
+        return wait_for(find, f"{name!r} to open in front with the keyboard")
+
+    def keys(self, *names):
+        self.desktop.run("xdotool", "key", "--delay", "40", *names)
+
+    def open_chooser(self, app):
+        self.tray().click("Choose CLAUDE folder…")
+        return self.wait_front(f"^{CHOOSER}$", app)
+
+    def test_chosen_folder_is_stored(self):
+        folder = os.path.join(self.session.home, "CLAUDE work")  # no dashboard in it: still accepted
+        os.makedirs(folder)
+        app, talk = self.start_shell()
+        chooser = self.open_chooser(app)
+        self.keys("ctrl+l")
+        self.desktop.type_text(folder + "/")
+        # The location field completes inline; Delete drops the completion.
+        self.keys("Delete", "Return")
+        wait_for(lambda: self.defaults().get("claudeFolder") == folder, "the folder to be stored")
+        wait_for(lambda: chooser not in self.desktop.visible_windows(f"^{CHOOSER}$"), "the chooser to close")
+        self.assertTrue(app.alive())
+
+    def test_cancelled_chooser_keeps_the_earlier_folder(self):
+        os.makedirs(os.path.join(self.session.config, "ostrel"))
+        with open(os.path.join(self.session.config, "ostrel", "defaults.json"), "w") as f:
+            json.dump({"claudeFolder": "/srv/earlier"}, f)
+        app, talk = self.start_shell()
+        chooser = self.open_chooser(app)
+        self.keys("Escape")
+        wait_for(lambda: chooser not in self.desktop.visible_windows(f"^{CHOOSER}$"), "the chooser to close")
+        self.assertEqual(self.defaults(), {"claudeFolder": "/srv/earlier"})
+        # The app is still responsive: the menu works again.
+        self.open_chooser(app)
+
+    def test_title_alert_shows_each_time_and_return_closes_it(self):
+        app, talk = self.start_shell()
+        for _ in range(2):
+            self.tray().click("Read window titles (Accessibility)…")
+            alert = self.wait_front("^Ostrel$", app)
+            self.keys("Return")
+            wait_for(lambda: alert not in self.desktop.visible_windows("^Ostrel$"), "the alert to close")
+
+
+if __name__ == "__main__":
+    unittest.main()
