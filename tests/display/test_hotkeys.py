@@ -1,8 +1,9 @@
 """Control+Alt+B and the armed Space reach the page from anywhere; the
 panel's own shortcuts work while it has the keyboard."""
+import ctypes
 import unittest
 
-from harness import wait_for
+from harness import _xlib, wait_for
 from shell_support import KeyRecorder, ShellTest
 
 
@@ -47,6 +48,55 @@ class HotKeys(ShellTest):
         wait_for(lambda: self.work.keys == ["space"], "the next Space to reach the work window")
         self.assertEqual(self.hotkeys(talk), ["block"], "the page heard the second Space")
         self.assertEqual(self.desktop.focused_window(), self.work.wid)
+
+    def test_quitting_while_armed_gives_space_back(self):
+        app, talk = self.start_shell()
+        self.click_control(app, "strike")
+        self.wait_log(app, "hot key 2 grabbed")
+        self.tray().click("Quit Ostrel")
+        wait_for(lambda: not app.alive(), "the app to quit")
+        self.desktop.run("xdotool", "key", "space")
+        wait_for(lambda: self.work.keys == ["space"], "Space to reach the work window")
+
+    def test_a_combination_held_elsewhere_is_done_without(self):
+        x11, _ = _xlib()
+        dpy = x11.XOpenDisplay(self.desktop.display.encode())
+        self.addCleanup(x11.XCloseDisplay, dpy)
+        x11.XStringToKeysym.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x11.XGrabKey.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int,
+                                 ctypes.c_int, ctypes.c_int]
+        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        control_alt = (1 << 2) | (1 << 3)
+        keycode = x11.XKeysymToKeycode(dpy, x11.XStringToKeysym(b"b"))
+        x11.XGrabKey(dpy, keycode, control_alt, x11.XDefaultRootWindow(dpy), 0, 1, 1)
+        x11.XSync(dpy, 0)
+
+        app, talk = self.start_shell()
+        self.wait_log(app, "hot key 1 not available")
+        self.click_control(app, "strike")
+        self.wait_log(app, "hot key 2 grabbed")
+        self.desktop.run("xdotool", "key", "space")
+        wait_for(lambda: self.hotkeys(talk) == ["block"], "the armed Space to work all the same")
+        self.assertTrue(app.alive())
+
+
+class KeyboardMapping(ShellTest):
+    """A new keyboard mapping moves B to another key; the grab follows it."""
+
+    def test_control_alt_b_follows_b_to_its_new_key(self):
+        app, talk = self.start_shell()
+        wait_for(lambda: any("hot key 1 grabbed" in line for line in app.stderr_lines), "the grab")
+        before = self.desktop.run("xmodmap", "-pke").stdout
+        old = next(line.split()[1] for line in before.splitlines() if line.split()[3:4] == ["b"])
+        spare = next(line.split()[1] for line in before.splitlines() if len(line.split()) == 3)
+        self.addCleanup(self.desktop.run, "xmodmap", "-e", f"keycode {spare} =", "-e", f"keycode {old} = b B")
+        self.desktop.run("xmodmap", "-e", f"keycode {old} =", "-e", f"keycode {spare} = b B")
+        wait_for(lambda: sum("hot key 1 grabbed" in line for line in app.stderr_lines) >= 2, "the grab again")
+        self.desktop.run("xdotool", "key", "ctrl+alt+b")
+        wait_for(lambda: [m for m in talk.all() if m.get("hotkey") == "block"], "the page to hear the block key")
 
 
 class PanelShortcuts(ShellTest):
