@@ -53,7 +53,11 @@ public:
                           std::max(1, int(std::lround(r.height))));
     }
 
-    void showInactive() override { gtk_widget_show_all(window_); }
+    // Raised as well: a panel already shown may sit under another always-on-top window.
+    void showInactive() override {
+        gtk_widget_show_all(window_);
+        if (GdkWindow* gdk = gtk_widget_get_window(window_)) gdk_window_raise(gdk);
+    }
 
     void setClickShape(const ClickShape& shape) override {
         shape_ = shape;

@@ -1,7 +1,9 @@
 """The tray item as a desktop's tray host sees it: registration, label, menu."""
+import re
+import subprocess
 import unittest
 
-from harness import wait_for
+from harness import gi_python, spawn, stop_group, wait_for
 from shell_support import ShellTest
 
 MENU = [
@@ -11,6 +13,23 @@ MENU = [
     "Refresh tasks from Corvant HQ", "Choose CLAUDE folder…", "Read window titles (Accessibility)…",
     "Reload tavik (picks up updates)", None, "Quit Ostrel",
 ]
+
+# An always-on-top window over the panel's corner; prints its window id once mapped.
+COVER = """
+import gi
+gi.require_version("Gtk", "3.0")
+gi.require_version("GdkX11", "3.0")
+from gi.repository import GdkX11, Gtk
+win = Gtk.Window(title="ostrel-test-cover")
+win.set_keep_above(True)
+win.set_default_size(600, 600)
+win.move(600, 300)
+def mapped(w, e):
+    print(w.get_window().get_xid(), flush=True)
+win.connect("map-event", mapped)
+win.show_all()
+Gtk.main()
+"""
 
 
 class TrayItem(ShellTest):
@@ -32,6 +51,25 @@ class TrayItem(ShellTest):
         tray.click("Show / hide your tavik")
         talk.wait(lambda m: [x.get("menu") for x in talk.since_mark() if x.get("t") == "probe"] == ["hide", "hide"],
                   "the page to get the menu key again")
+
+    def stacking(self):
+        out = self.desktop.xprop_root("_NET_CLIENT_LIST_STACKING")
+        return [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", out)]
+
+    def test_shown_again_the_panel_comes_over_other_always_on_top_windows(self):
+        app, talk = self.start_shell()
+        panel = app.panel()
+        cover = spawn([gi_python(), "-c", COVER], self.session.env, stdout=subprocess.PIPE, text=True)
+        self.addCleanup(stop_group, cover)
+        above = int(cover.stdout.readline())
+        wait_for(lambda: panel in self.stacking() and self.stacking().index(above) > self.stacking().index(panel),
+                 "the other window over the panel")
+        tray = self.tray()
+        tray.click("Show / hide your tavik")
+        talk.wait("probe", "the page to get the first hide", menu="hide")
+        self.assertGreater(self.stacking().index(above), self.stacking().index(panel))
+        tray.click("Show / hide your tavik")
+        wait_for(lambda: self.stacking().index(panel) > self.stacking().index(above), "the panel on top again")
 
     def test_label_follows_the_session(self):
         app, talk = self.start_shell()
