@@ -511,27 +511,34 @@ class App:
 
 
 class ClickRecorder:
-    """A plain X window that writes down where it was clicked (xev)."""
+    """A plain X window that writes down where it was clicked and, when asked, the keys it got (xev)."""
 
-    def __init__(self, desktop, width, height):
+    def __init__(self, desktop, width, height, keyboard=False):
         self.presses = []
-        self.proc = spawn(["xev", "-event", "button", "-name", "ostrel-below", "-geometry",
+        self.keys = []
+        events = ["-event", "button"] + (["-event", "keyboard"] if keyboard else [])
+        self.proc = spawn(["xev", *events, "-name", "ostrel-below", "-geometry",
                            f"{width}x{height}+0+0"], desktop.env, stdout=subprocess.PIPE,
                           stderr=subprocess.DEVNULL, text=True)
         desktop.procs.append(self.proc)
         threading.Thread(target=self._read, daemon=True).start()
-        wait_for(lambda: desktop.visible_windows("^ostrel-below$"), "the window below to be mapped")
+        self.wid = wait_for(lambda: desktop.visible_windows("^ostrel-below$"), "the window below to be mapped")[0]
 
     def _read(self):
-        pending = False
+        pending = None
         for line in self.proc.stdout:
-            if line.startswith("ButtonPress event"):
-                pending = True
-            elif pending:
+            if line.startswith(("ButtonPress event", "KeyPress event")):
+                pending = line.split()[0]
+            elif pending == "ButtonPress":
                 m = re.search(r"root:\((-?\d+),(-?\d+)\)", line)
                 if m:
                     self.presses.append((int(m.group(1)), int(m.group(2))))
-                    pending = False
+                    pending = None
+            elif pending == "KeyPress":
+                m = re.search(r"keysym 0x[0-9a-f]+, (\w+)\)", line)
+                if m:
+                    self.keys.append(m.group(1))
+                    pending = None
 
     def close(self):
         stop_group(self.proc)

@@ -12,7 +12,7 @@ import subprocess
 import threading
 
 from coach_support import Conversation
-from harness import DEADLINE, HERE, PAGES, DesktopTest, gi_python, spawn, stop_group, wait_for
+from harness import DEADLINE, HERE, PAGES, DesktopTest, gi_python, spawn, wait_for
 
 SHELL_PAGE = os.path.join(PAGES, "shell.html")
 # The shell page's controls, as it reports them in its "hits" message.
@@ -107,30 +107,3 @@ class ShellTest(DesktopTest):
         x, y, w, h = SHELL_HITS[name]
         ox, oy = app.origin()
         self.desktop.click(ox + x + w // 2, oy + y + h // 2)
-
-
-class KeyRecorder:
-    """A plain X window that writes down the keys it gets (xev)."""
-
-    def __init__(self, desktop, name="ostrel-keys", geometry="600x400+0+0"):
-        self.keys = []
-        self.name = name
-        self.proc = spawn(["xev", "-event", "keyboard", "-event", "button", "-name", name, "-geometry", geometry],
-                          desktop.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        desktop.procs.append(self.proc)
-        threading.Thread(target=self._read, daemon=True).start()
-        self.wid = wait_for(lambda: desktop.visible_windows(f"^{name}$"), "the key window to be mapped")[0]
-
-    def _read(self):
-        pending = False
-        for line in self.proc.stdout:
-            if line.startswith("KeyPress event"):
-                pending = True
-            elif pending:
-                m = re.search(r"keysym 0x[0-9a-f]+, (\w+)\)", line)
-                if m:
-                    self.keys.append(m.group(1))
-                    pending = False
-
-    def close(self):
-        stop_group(self.proc)

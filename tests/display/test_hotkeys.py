@@ -3,15 +3,15 @@ panel's own shortcuts work while it has the keyboard."""
 import ctypes
 import unittest
 
-from harness import _xlib, wait_for
-from shell_support import KeyRecorder, ShellTest
+from harness import ClickRecorder, _xlib, wait_for
+from shell_support import ShellTest
 
 
 class HotKeys(ShellTest):
     def setUp(self):
         super().setUp()
         # The user's own work, with the keyboard.
-        self.work = KeyRecorder(self.desktop)
+        self.work = ClickRecorder(self.desktop, 600, 400, keyboard=True)
         self.addCleanup(self.work.close)
         self.desktop.click(100, 100)
         wait_for(lambda: self.desktop.focused_window() == self.work.wid, "the work window to get the focus")
