@@ -12,7 +12,7 @@ using DialogPtr = UniqueCPtr<GtkWidget, gtk_widget_destroy>;
 
 // X11 has no application activation: a window comes to the front with the
 // server's current time, which no focus-stealing rule refuses.
-int runInFront(GtkWidget* dialog) {
+void presentInFront(GtkWidget* dialog) {
     GtkWindow* w = GTK_WINDOW(dialog);
     gtk_window_set_keep_above(w, TRUE);
     gtk_window_set_modal(w, TRUE);
@@ -22,15 +22,33 @@ int runInFront(GtkWidget* dialog) {
     const guint32 now = gdk ? gdk_x11_get_server_time(gdk) : GDK_CURRENT_TIME;
     if (gdk) gdk_x11_window_set_user_time(gdk, now);
     gtk_window_present_with_time(w, now);
-    return gtk_dialog_run(GTK_DIALOG(dialog));
+}
+
+void answered(GtkDialog*, int response, std::optional<int>* answer) {
+    *answer = response;
+    gtk_main_quit();
+}
+
+// Runs the dialog in a main loop of its own until it is answered. Quitting
+// the app while it is open ends that loop instead of the app's, so the
+// request is passed on: the dialog counts as cancelled and the app still quits.
+int runInFront(GtkWidget* dialog) {
+    std::optional<int> answer;
+    const gulong handler = g_signal_connect(dialog, "response", G_CALLBACK(answered), &answer);
+    presentInFront(dialog);
+    gtk_main();
+    g_signal_handler_disconnect(dialog, handler);
+    if (!answer) {
+        gtk_main_quit();
+        return GTK_RESPONSE_CANCEL;
+    }
+    return *answer;
 }
 
 class GtkDialogs final : public Dialogs {
 public:
     std::optional<std::filesystem::path> chooseFolder(const std::string& title, const std::string& message) override {
-        // A second chooser while one is open would run a loop inside a loop: the open one stays in front instead.
-        if (running_) return std::nullopt;
-        Running running(running_);
+        if (raiseOpen()) return std::nullopt;
         DialogPtr dialog(gtk_file_chooser_dialog_new(title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
                                                      "_Cancel", GTK_RESPONSE_CANCEL, "_Choose", GTK_RESPONSE_ACCEPT,
                                                      nullptr));
@@ -41,30 +59,37 @@ public:
         gtk_file_chooser_set_current_folder(chooser, g_get_home_dir());
         gtk_dialog_set_default_response(GTK_DIALOG(dialog.get()), GTK_RESPONSE_ACCEPT);
         addMessage(dialog.get(), message);
-        if (runInFront(dialog.get()) != GTK_RESPONSE_ACCEPT) return std::nullopt;
+        if (run(dialog.get()) != GTK_RESPONSE_ACCEPT) return std::nullopt;
         g_autofree char* folder = gtk_file_chooser_get_filename(chooser);
         if (!folder) return std::nullopt;
         return std::filesystem::path(folder);
     }
 
     void alert(const std::string& message, const std::string& informative) override {
-        if (running_) return;
-        Running running(running_);
+        if (raiseOpen()) return;
         DialogPtr dialog(gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s",
                                                 message.c_str()));
         gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog.get()), "%s", informative.c_str());
         gtk_window_set_title(GTK_WINDOW(dialog.get()), "Ostrel");
         // Without it Return would answer nothing.
         gtk_dialog_set_default_response(GTK_DIALOG(dialog.get()), GTK_RESPONSE_OK);
-        runInFront(dialog.get());
+        run(dialog.get());
     }
 
 private:
-    struct Running {
-        explicit Running(bool& flag) : flag_(flag) { flag_ = true; }
-        ~Running() { flag_ = false; }
-        bool& flag_;
-    };
+    // A second dialog while one is open would stack loops inside loops: the
+    // open one comes to the front instead, and the new request is dropped.
+    bool raiseOpen() {
+        if (open_) presentInFront(open_);
+        return open_ != nullptr;
+    }
+
+    int run(GtkWidget* dialog) {
+        open_ = dialog;
+        const int response = runInFront(dialog);
+        open_ = nullptr;
+        return response;
+    }
 
     static void addMessage(GtkWidget* dialog, const std::string& message) {
         GtkWidget* label = gtk_label_new(message.c_str());
@@ -77,7 +102,7 @@ private:
         gtk_widget_show(label);
     }
 
-    bool running_ = false;
+    GtkWidget* open_ = nullptr;
 };
 
 // On X11 any client may read any window's title: no permission to ask for.

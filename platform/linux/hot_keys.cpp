@@ -1,6 +1,5 @@
 // System-wide hot keys as passive key grabs on the root window, made on the
 // app's private X connection so GDK never sees the grabbed keys.
-#include <X11/XKBlib.h>
 #include <X11/keysym.h>
 
 #include <array>

@@ -102,7 +102,6 @@ public:
     }
 
     void attachShortcuts(GtkWidget* webView) {
-        detach();
         webView_ = webView;
         install();
     }
@@ -115,6 +114,8 @@ private:
         if (!GTK_IS_WINDOW(window)) return;
         detach();
         window_ = window;
+        // The panel goes before the platform does: forget it when it is finalized.
+        g_object_add_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
         accel_.reset(gtk_accel_group_new());
         for (const Menu& menu : mainMenu_) {
             for (const MenuItem& item : menu.items) {
@@ -129,9 +130,12 @@ private:
     }
 
     void detach() {
-        if (window_ && accel_) gtk_window_remove_accel_group(GTK_WINDOW(window_), accel_.get());
+        if (window_) {
+            gtk_window_remove_accel_group(GTK_WINDOW(window_), accel_.get());
+            g_object_remove_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
+            window_ = nullptr;
+        }
         accel_.reset();
-        window_ = nullptr;
     }
 
     static gboolean pressed(GtkAccelGroup*, GObject*, guint, GdkModifierType, Choice* choice) {

@@ -52,11 +52,24 @@ class Dialogs(ShellTest):
             json.dump({"claudeFolder": "/srv/earlier"}, f)
         app, talk = self.start_shell()
         chooser = self.open_chooser(app)
+        # Choosing the item again while it is open brings back the same chooser.
+        self.desktop.click(20, 20)
+        wait_for(lambda: self.desktop.focused_window() != chooser, "the chooser to lose the focus")
+        self.assertEqual(self.open_chooser(app), chooser)
+        self.assertEqual(self.desktop.visible_windows(f"^{CHOOSER}$"), [chooser])
         self.keys("Escape")
         wait_for(lambda: chooser not in self.desktop.visible_windows(f"^{CHOOSER}$"), "the chooser to close")
         self.assertEqual(self.defaults(), {"claudeFolder": "/srv/earlier"})
         # The app is still responsive: the menu works again.
         self.open_chooser(app)
+
+    def test_quit_while_the_chooser_is_open_quits_and_stores_nothing(self):
+        app, talk = self.start_shell()
+        self.open_chooser(app)
+        self.tray().click("Quit Ostrel")
+        wait_for(lambda: not app.alive(), "the app to quit")
+        self.assertEqual(app.proc.returncode, 0)
+        self.assertEqual(self.defaults(), {})
 
     def test_title_alert_shows_each_time_and_return_closes_it(self):
         app, talk = self.start_shell()

@@ -1,4 +1,5 @@
 """The tray item as a desktop's tray host sees it: registration, label, menu."""
+import os
 import re
 import subprocess
 import unittest
@@ -38,7 +39,7 @@ class TrayItem(ShellTest):
         tray = self.tray()
         wait_for(lambda: tray.prop("XAyatanaLabel") == "🐸", "the label 🐸")
         self.assertEqual(tray.prop("IconName"), "ostrel-tray")
-        self.assertTrue(tray.prop("IconThemePath").endswith("/icons"))
+        self.assertTrue(os.path.isfile(os.path.join(tray.prop("IconThemePath"), "ostrel-tray.svg")))
         self.assertEqual([label for _, label in tray.layout()], MENU)
         raw = tray.gdbus(tray.prop("Menu"), "com.canonical.dbusmenu.GetLayout", "0", "-1", "[]")
         self.assertIn("{'shortcut': <[['Control', 'q']]>, 'label': <'Quit Ostrel'>}", raw)
