@@ -35,6 +35,14 @@ class HotKeys(ShellTest):
         # The modifiers go down before the grab takes the B.
         self.assertNotIn("b", self.work.keys, "the grabbed B reached the work window")
 
+    def test_control_alt_b_works_with_caps_lock_and_num_lock_on(self):
+        app, talk = self.start_shell()
+        self.wait_log(app, "hot key 1 grabbed")
+        self.desktop.run("xdotool", "key", "Caps_Lock", "Num_Lock")
+        self.addCleanup(self.desktop.run, "xdotool", "key", "Caps_Lock", "Num_Lock")
+        self.desktop.run("xdotool", "key", "ctrl+alt+b")
+        wait_for(lambda: self.hotkeys(talk) == ["block"], "the page to hear the block key")
+
     def test_armed_space_goes_to_the_page_once_then_back_to_the_user(self):
         app, talk = self.start_shell()
         self.click_control(app, "strike")
