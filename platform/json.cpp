@@ -19,18 +19,34 @@ bool allFinite(const Json& v) {
     return true;
 }
 
+// Counted on the text, outside strings, before parsing: a parser callback
+// would do it too, but the library's callback parser costs time quadratic in
+// the length of a list of objects.
+bool nestsTooDeep(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<Json> readJson(std::string_view text) {
-    bool tooDeep = false;
-    auto limitDepth = [&tooDeep](int depth, Json::parse_event_t event, Json&) {
-        // depth counts the containers around this one
-        const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
-        if (opens && depth >= kMaxDepth) tooDeep = true;
-        return !tooDeep;  // nothing more is kept once refused
-    };
-    Json v = Json::parse(text, limitDepth, /*allow_exceptions=*/false, /*ignore_comments=*/false);
-    if (tooDeep || v.is_discarded() || !v.is_structured()) return std::nullopt;
+    if (nestsTooDeep(text)) return std::nullopt;
+    Json v = Json::parse(text, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/false);
+    if (v.is_discarded() || !v.is_structured()) return std::nullopt;
     return v;
 }
 
