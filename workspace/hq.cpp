@@ -11,12 +11,10 @@
 namespace ostrel {
 namespace {
 
-// The dashboard as text; empty when it is missing or not UTF-8.
+// The dashboard's text; empty when there is none.
 std::string dashboardText(const std::optional<std::filesystem::path>& folder) {
     if (!folder) return {};
-    auto text = readFile(*folder / "dashboards" / "command-center.html");
-    if (!text || !g_utf8_validate(text->data(), gssize(text->size()), nullptr)) return {};
-    return std::move(*text);
+    return readFile(*folder / "dashboards" / "command-center.html").value_or("");
 }
 
 class AppendOnly {

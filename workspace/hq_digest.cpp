@@ -1,8 +1,10 @@
 #include "workspace/hq_digest.h"
 
 #include <glib.h>
+#include <simdjson.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -13,6 +15,7 @@ namespace ostrel {
 namespace {
 
 using namespace std::string_view_literals;
+using Text = std::optional<std::string_view>;
 
 constexpr std::string_view kRecordOpening = R"({"id":")"sv;
 constexpr size_t kTodoMax = 14;
@@ -26,36 +29,103 @@ bool isBlank(std::string_view at) {
     return c < 0x110000 && g_unichar_type(c) == G_UNICODE_SPACE_SEPARATOR;
 }
 
-// A member that is a string; any other type counts as absent.
-std::string text(const Json& record, const char* key) {
-    auto it = record.find(key);
-    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
+// One member's value as the digest sees it: a string, or a flag.
+struct Member {
+    Text text;
+    bool truthy = false;  // true, or the number 1
+};
+
+// The members of a record that the digest reads. A member of another type
+// counts as absent; of two members with one name the later counts. Texts
+// view the reader's buffer and last until its next read.
+struct Record {
+    Text id, name, title, column, priority, project, due, label;
+    bool focus = false;
+
+    void set(std::string_view key, const Member& m) {
+        if (key == "focus") focus = m.truthy;
+        else if (Text* slot = find(key)) *slot = m.text;
+    }
+
+private:
+    Text* find(std::string_view key) {
+        if (key == "id") return &id;
+        if (key == "name") return &name;
+        if (key == "title") return &title;
+        if (key == "column") return &column;
+        if (key == "priority") return &priority;
+        if (key == "project") return &project;
+        if (key == "due") return &due;
+        if (key == "short") return &label;
+        return nullptr;
+    }
+};
+
+Member memberOf(simdjson::dom::element v) {
+    if (v.is_string()) return {v.get_string().value_unsafe()};
+    if (v.is_bool()) return {std::nullopt, v.get_bool().value_unsafe()};
+    return {std::nullopt, v.is_number() && v.get_double().value_unsafe() == 1.0};
 }
 
-bool flagged(const Json& record) {
-    auto it = record.find("focus");
-    if (it == record.end()) return false;
-    if (it->is_boolean()) return it->get<bool>();
-    return it->is_number() && it->get<double>() == 1.0;
+Member memberOf(const Json& v) {
+    if (v.is_string()) return {v.get_ref<const std::string&>()};
+    if (v.is_boolean()) return {std::nullopt, v.get<bool>()};
+    return {std::nullopt, v.is_number() && v.get<double>() == 1.0};
 }
 
-int priorityRank(const std::string& priority) {
+// Reads record texts as strict JSON objects. The fast parser takes nearly
+// every record; the few it refuses (numbers beyond 64 bits) get the general one.
+class RecordReader {
+public:
+    std::optional<Record> read(std::string_view text) {
+        simdjson::dom::element doc;
+        if (!parser_.parse(text.data(), text.size()).get(doc)) return fromFast(doc);
+        slow_ = readJson(text);
+        if (!slow_ || !slow_->is_object()) return std::nullopt;
+        Record r;
+        for (const auto& [key, value] : slow_->items()) r.set(key, memberOf(value));
+        return r;
+    }
+
+private:
+    static std::optional<Record> fromFast(simdjson::dom::element doc) {
+        simdjson::dom::object object;
+        if (doc.get_object().get(object)) return std::nullopt;
+        Record r;
+        for (auto [key, value] : object) r.set(key, memberOf(value));
+        return r;
+    }
+
+    simdjson::dom::parser parser_;
+    std::optional<Json> slow_;
+};
+
+int priorityRank(std::string_view priority) {
     if (priority == "critical") return 0;
     if (priority == "high") return 1;
     return 2;
 }
 
-struct Candidate {
+// A task line kept for the lists; its digest task is made only if it is shown.
+struct Listed {
     int rank;
     std::string due;
-    Json task;
+    std::string_view line;
 };
 
 // Higher priority first; within a rank dated before undated, earlier dates first.
-bool ranksBefore(const Candidate& a, const Candidate& b) {
+bool ranksBefore(const Listed& a, const Listed& b) {
     if (a.rank != b.rank) return a.rank < b.rank;
     if (a.due.empty() || b.due.empty()) return !a.due.empty() && b.due.empty();
     return a.due < b.due;
+}
+
+Json digestTask(const Record& r) {
+    auto text = [](const Text& t) { return std::string(t.value_or("")); };
+    Json task = {{"id", text(r.id)}, {"title", text(r.title)}, {"project", text(r.project)},
+                 {"priority", text(r.priority)}, {"due", text(r.due)}};
+    if (r.label) task["short"] = text(r.label);
+    return task;
 }
 
 class DigestBuilder {
@@ -64,25 +134,25 @@ public:
         line = trimBlanks(line);
         if (!line.starts_with(kRecordOpening)) return;
         while (line.ends_with(',')) line.remove_suffix(1);
-        auto record = readJson(line);
-        if (!record || !record->is_object()) return;
-        const auto id = record->find("id");
-        if (id == record->end() || !id->is_string()) return;
-        const auto& name = id->get_ref<const std::string&>();
-        if (name.starts_with("proj-")) {
-            auto display = record->find("name");
-            projects_[name] = display != record->end() && display->is_string() ? display->get<std::string>() : name;
-        } else if (name.starts_with("t")) {
-            readTask(*record);
+        auto record = reader_.read(line);
+        if (!record || !record->id) return;
+        if (record->id->starts_with("proj-")) {
+            projects_[std::string(*record->id)] = std::string(record->name.value_or(*record->id));
+        } else if (record->id->starts_with("t")) {
+            readTask(*record, line);
         }
     }
 
     Json finish(std::chrono::system_clock::time_point now) {
         Json todo = Json::array();
-        for (auto& c : ranked(localTime(now - kDueGrace, "%Y-%m-%d"))) todo.push_back(std::move(c.task));
+        for (const auto& listed : ranked(localTime(now - kDueGrace, "%Y-%m-%d"))) {
+            todo.push_back(digestTask(*reader_.read(listed.line)));
+        }
         Json focus = Json::array();
-        for (auto& task : focus_) {
-            auto project = projects_.find(task["project"].get_ref<const std::string&>());
+        for (auto line : focus_) {
+            const Record r = *reader_.read(line);
+            Json task = digestTask(r);
+            auto project = projects_.find(std::string(r.project.value_or("")));
             task["projectName"] = project != projects_.end() ? project->second : std::string();
             focus.push_back(std::move(task));
         }
@@ -91,34 +161,29 @@ public:
     }
 
 private:
-    void readTask(const Json& record) {
-        auto title = record.find("title");
-        if (title == record.end() || !title->is_string()) return;
-        const std::string column = text(record, "column");
+    void readTask(const Record& r, std::string_view line) {
+        if (!r.title) return;
+        const auto column = r.column.value_or("");
         if (column == "done" || column == "parked") return;
-        std::string priority = text(record, "priority");
-        std::string due = text(record, "due");
-        Json task = {{"id", record["id"]}, {"title", *title}, {"project", text(record, "project")},
-                     {"priority", priority}, {"due", due}};
-        if (auto label = record.find("short"); label != record.end() && label->is_string()) task["short"] = *label;
-
-        if (flagged(record)) {
-            focus_.push_back(std::move(task));
+        const auto priority = r.priority.value_or("");
+        if (r.focus) {
+            focus_.push_back(line);
         } else if (column == "doing" || priority == "critical" || priority == "high") {
-            candidates_.push_back({priorityRank(priority), std::move(due), std::move(task)});
+            candidates_.push_back({priorityRank(priority), std::string(r.due.value_or("")), line});
         }
     }
 
-    std::vector<Candidate> ranked(const std::string& cutoff) {
-        std::erase_if(candidates_, [&](const Candidate& c) { return !c.due.empty() && c.due < cutoff; });
+    std::vector<Listed> ranked(const std::string& cutoff) {
+        std::erase_if(candidates_, [&](const Listed& c) { return !c.due.empty() && c.due < cutoff; });
         std::stable_sort(candidates_.begin(), candidates_.end(), ranksBefore);
         if (candidates_.size() > kTodoMax) candidates_.resize(kTodoMax);
         return std::move(candidates_);
     }
 
+    RecordReader reader_;
     std::unordered_map<std::string, std::string> projects_;
-    std::vector<Json> focus_;
-    std::vector<Candidate> candidates_;
+    std::vector<std::string_view> focus_;
+    std::vector<Listed> candidates_;
 };
 
 }  // namespace
@@ -136,6 +201,7 @@ std::string_view trimBlanks(std::string_view line) {
 
 Json hqDigest(std::string_view dashboard, std::chrono::system_clock::time_point now) {
     DigestBuilder digest;
+    if (!simdjson::validate_utf8(dashboard.data(), dashboard.size())) dashboard = {};
     while (!dashboard.empty()) {
         const size_t end = dashboard.find('\n');
         digest.read(dashboard.substr(0, end));

@@ -9,8 +9,8 @@
 
 namespace ostrel {
 
-// The digest object {"asOf", "focus", "todo"}. Text without records, or no
-// text at all, gives empty lists.
+// The digest object {"asOf", "focus", "todo"}. Text without records, or
+// text that is not UTF-8, gives empty lists.
 Json hqDigest(std::string_view dashboard, std::chrono::system_clock::time_point now);
 
 // The line without leading and trailing blanks: tabs and Unicode space
