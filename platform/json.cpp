@@ -9,8 +9,9 @@ namespace {
 // page message nested a hundred thousand deep would overflow the stack.
 constexpr int kMaxDepth = 512;  // nested objects and arrays
 
-bool allFinite(const Json& v) {
-    if (v.is_number_float()) return std::isfinite(v.get<double>());
+template <class J>
+bool allFinite(const J& v) {
+    if (v.is_number_float()) return std::isfinite(v.template get<double>());
     if (v.is_structured()) {
         for (const auto& child : v) {
             if (!allFinite(child)) return false;
@@ -41,23 +42,33 @@ bool nestsTooDeep(std::string_view text) {
     return false;
 }
 
-}  // namespace
-
-std::optional<Json> readJson(std::string_view text) {
+template <class J>
+std::optional<J> read(std::string_view text) {
     if (nestsTooDeep(text)) return std::nullopt;
-    Json v = Json::parse(text, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/false);
+    J v = J::parse(text, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/false);
     if (v.is_discarded() || !v.is_structured()) return std::nullopt;
     return v;
 }
 
-std::optional<std::string> writeJson(const Json& value, int indent) {
+template <class J>
+std::optional<std::string> write(const J& value, int indent) {
     if (!allFinite(value)) return std::nullopt;
     try {
         return value.dump(indent);
-    } catch (const Json::exception&) {  // invalid UTF-8 in a string
+    } catch (const typename J::exception&) {  // invalid UTF-8 in a string
         return std::nullopt;
     }
 }
+
+}  // namespace
+
+std::optional<Json> readJson(std::string_view text) { return read<Json>(text); }
+
+std::optional<std::string> writeJson(const Json& value, int indent) { return write(value, indent); }
+
+std::optional<SortedJson> readSortedJson(std::string_view text) { return read<SortedJson>(text); }
+
+std::optional<std::string> writeSortedJson(const SortedJson& value, int indent) { return write(value, indent); }
 
 std::optional<std::string> writeJsonDocument(const Json& value, int indent) {
     if (!value.is_structured()) return std::nullopt;

@@ -7,8 +7,6 @@
 namespace ostrel {
 namespace {
 
-using SortedJson = nlohmann::json;  // members ordered by key, as the log is written
-
 constexpr double kMinBlockMs = 60000;
 // 2^63: the first double above every signed 64-bit integer.
 constexpr double kInt64End = 9223372036854775808.0;
@@ -53,16 +51,15 @@ std::optional<Block> blockOf(const Json& entry) {
 // holds something that is not a log.
 std::optional<SortedJson> logOf(std::optional<std::string_view> text) {
     if (!text) return SortedJson{{"v", 1}, {"sessions", SortedJson::array()}};
-    auto log = readJson(*text);
+    auto log = readSortedJson(*text);
     if (!log || !log->is_object()) return std::nullopt;
-    SortedJson sorted(std::move(*log));
-    auto sessions = sorted.find("sessions");
-    if (sessions == sorted.end()) {
-        sorted["sessions"] = SortedJson::array();
+    auto sessions = log->find("sessions");
+    if (sessions == log->end()) {
+        (*log)["sessions"] = SortedJson::array();
     } else if (!sessions->is_array()) {
         return std::nullopt;
     }
-    return sorted;
+    return log;
 }
 
 bool runningElsewhere(const SortedJson& log, const std::string& project) {
@@ -91,7 +88,7 @@ std::optional<std::string> mergeTimeLog(std::optional<std::string_view> text, co
     if (recorded(sessions, block->id)) return std::nullopt;
     sessions.push_back(std::move(block->record));
     (*log)["updated"] = nowMs;
-    return writeJson(Json(std::move(*log)), 2);
+    return writeSortedJson(*log, 2);
 }
 
 Json timeConfig(const Json& log) {
