@@ -29,49 +29,46 @@ bool isBlank(std::string_view at) {
     return c < 0x110000 && g_unichar_type(c) == G_UNICODE_SPACE_SEPARATOR;
 }
 
-// One member's value as the digest sees it: a string, or a flag.
-struct Member {
-    Text text;
-    bool truthy = false;  // true, or the number 1
-};
+// A member's value as the digest sees it: a string, or a flag that is true
+// or the number 1. Anything else counts as absent.
+Text textOf(simdjson::dom::element v) { return v.is_string() ? Text(v.get_string().value_unsafe()) : std::nullopt; }
+Text textOf(const Json& v) { return v.is_string() ? Text(v.get_ref<const std::string&>()) : std::nullopt; }
 
-// The members of a record that the digest reads. A member of another type
-// counts as absent; of two members with one name the later counts. Texts
-// view the reader's buffer and last until its next read.
+bool flagOf(simdjson::dom::element v) {
+    if (v.is_bool()) return v.get_bool().value_unsafe();
+    return v.is_number() && v.get_double().value_unsafe() == 1.0;
+}
+bool flagOf(const Json& v) {
+    if (v.is_boolean()) return v.get<bool>();
+    return v.is_number() && v.get<double>() == 1.0;
+}
+
+// The members of a record that the digest reads; of two members with one
+// name the later counts. Texts view the reader's buffer and last until its
+// next read.
 struct Record {
     Text id, name, title, column, priority, project, due, label;
     bool focus = false;
 
-    void set(std::string_view key, const Member& m) {
-        if (key == "focus") focus = m.truthy;
-        else if (Text* slot = find(key)) *slot = m.text;
-    }
-
-private:
-    Text* find(std::string_view key) {
-        if (key == "id") return &id;
-        if (key == "name") return &name;
-        if (key == "title") return &title;
-        if (key == "column") return &column;
-        if (key == "priority") return &priority;
-        if (key == "project") return &project;
-        if (key == "due") return &due;
-        if (key == "short") return &label;
-        return nullptr;
+    // Called for every member of every record, so it looks at each name once
+    // and at the value only of a member it keeps.
+    template <class Value>
+    void set(std::string_view key, const Value& v) {
+        switch (key.size()) {
+            case 2: if (key == "id") id = textOf(v); break;
+            case 3: if (key == "due") due = textOf(v); break;
+            case 4: if (key == "name") name = textOf(v); break;
+            case 5:
+                if (key == "title") title = textOf(v);
+                else if (key == "focus") focus = flagOf(v);
+                else if (key == "short") label = textOf(v);
+                break;
+            case 6: if (key == "column") column = textOf(v); break;
+            case 7: if (key == "project") project = textOf(v); break;
+            case 8: if (key == "priority") priority = textOf(v); break;
+        }
     }
 };
-
-Member memberOf(simdjson::dom::element v) {
-    if (v.is_string()) return {v.get_string().value_unsafe()};
-    if (v.is_bool()) return {std::nullopt, v.get_bool().value_unsafe()};
-    return {std::nullopt, v.is_number() && v.get_double().value_unsafe() == 1.0};
-}
-
-Member memberOf(const Json& v) {
-    if (v.is_string()) return {v.get_ref<const std::string&>()};
-    if (v.is_boolean()) return {std::nullopt, v.get<bool>()};
-    return {std::nullopt, v.is_number() && v.get<double>() == 1.0};
-}
 
 // Reads record texts as strict JSON objects. The fast parser takes nearly
 // every record; the few it refuses (numbers beyond 64 bits) get the general one.
@@ -83,7 +80,7 @@ public:
         slow_ = readJson(text);
         if (!slow_ || !slow_->is_object()) return std::nullopt;
         Record r;
-        for (const auto& [key, value] : slow_->items()) r.set(key, memberOf(value));
+        for (const auto& [key, value] : slow_->items()) r.set(key, value);
         return r;
     }
 
@@ -92,7 +89,7 @@ private:
         simdjson::dom::object object;
         if (doc.get_object().get(object)) return std::nullopt;
         Record r;
-        for (auto [key, value] : object) r.set(key, memberOf(value));
+        for (auto [key, value] : object) r.set(key, value);
         return r;
     }
 
@@ -130,6 +127,9 @@ Json digestTask(const Record& r) {
 
 class DigestBuilder {
 public:
+    explicit DigestBuilder(std::chrono::system_clock::time_point now)
+        : now_(now), cutoff_(localTime(now - kDueGrace, "%Y-%m-%d")) {}
+
     void read(std::string_view line) {
         line = trimBlanks(line);
         if (!line.starts_with(kRecordOpening)) return;
@@ -143,9 +143,9 @@ public:
         }
     }
 
-    Json finish(std::chrono::system_clock::time_point now) {
+    Json finish() {
         Json todo = Json::array();
-        for (const auto& listed : ranked(localTime(now - kDueGrace, "%Y-%m-%d"))) {
+        for (const auto& listed : todo_) {
             todo.push_back(digestTask(*reader_.read(listed.line)));
         }
         Json focus = Json::array();
@@ -156,7 +156,7 @@ public:
             task["projectName"] = project != projects_.end() ? project->second : std::string();
             focus.push_back(std::move(task));
         }
-        const double asOf = std::chrono::duration<double, std::milli>(now.time_since_epoch()).count();
+        const double asOf = std::chrono::duration<double, std::milli>(now_.time_since_epoch()).count();
         return {{"asOf", asOf}, {"focus", std::move(focus)}, {"todo", std::move(todo)}};
     }
 
@@ -169,21 +169,26 @@ private:
         if (r.focus) {
             focus_.push_back(line);
         } else if (column == "doing" || priority == "critical" || priority == "high") {
-            candidates_.push_back({priorityRank(priority), std::string(r.due.value_or("")), line});
+            offer({priorityRank(priority), std::string(r.due.value_or("")), line});
         }
     }
 
-    std::vector<Listed> ranked(const std::string& cutoff) {
-        std::erase_if(candidates_, [&](const Listed& c) { return !c.due.empty() && c.due < cutoff; });
-        std::stable_sort(candidates_.begin(), candidates_.end(), ranksBefore);
-        if (candidates_.size() > kTodoMax) candidates_.resize(kTodoMax);
-        return std::move(candidates_);
+    // Keeps the best candidates in rank order as they come, each after those
+    // it does not rank before: the file's order among equals.
+    void offer(Listed candidate) {
+        if (!candidate.due.empty() && candidate.due < cutoff_) return;
+        auto at = std::upper_bound(todo_.begin(), todo_.end(), candidate, ranksBefore);
+        if (at == todo_.end() && todo_.size() == kTodoMax) return;
+        todo_.insert(at, std::move(candidate));
+        if (todo_.size() > kTodoMax) todo_.pop_back();
     }
 
+    std::chrono::system_clock::time_point now_;
+    std::string cutoff_;  // the oldest due date still listed
     RecordReader reader_;
     std::unordered_map<std::string, std::string> projects_;
     std::vector<std::string_view> focus_;
-    std::vector<Listed> candidates_;
+    std::vector<Listed> todo_;
 };
 
 }  // namespace
@@ -200,7 +205,7 @@ std::string_view trimBlanks(std::string_view line) {
 }
 
 Json hqDigest(std::string_view dashboard, std::chrono::system_clock::time_point now) {
-    DigestBuilder digest;
+    DigestBuilder digest(now);
     if (!simdjson::validate_utf8(dashboard.data(), dashboard.size())) dashboard = {};
     while (!dashboard.empty()) {
         const size_t end = dashboard.find('\n');
@@ -208,7 +213,7 @@ Json hqDigest(std::string_view dashboard, std::chrono::system_clock::time_point 
         if (end == std::string_view::npos) break;
         dashboard.remove_prefix(end + 1);
     }
-    return digest.finish(now);
+    return digest.finish();
 }
 
 }  // namespace ostrel
