@@ -1,28 +1,22 @@
 #include <gtest/gtest.h>
 
-#include "fake/app_fixture.h"
 #include "fake/zone_scope.h"
 #include "platform/files.h"
+#include "workspace_fixture.h"
 
 namespace ostrel {
 namespace {
 
 namespace fs = std::filesystem;
 
-class HQTest : public fake::AppTest {
+class HQTest : public fake::WorkspaceTest {
 protected:
-    HQTest() {
-        fs::create_directories(folder());
-        platform.fakeSettings.setDefault("claudeFolder", folder().string());
-    }
-    fs::path folder() const { return platform.temp / "hq"; }
     fs::path inbox() const { return folder() / "TASK-INBOX.md"; }
     void dashboard(const std::string& text) { fake::writeText(folder() / "dashboards" / "command-center.html", text); }
     // The note for t12 at a local time given in UTC.
     void note(const std::string& title, int64_t utcSeconds) {
         platform.fakeClock.setSeconds(double(utcSeconds));
-        if (!platform.web) launch();
-        post({{"t", "hqdone"}, {"id", "t12"}, {"title", title}});
+        postFromPage({{"t", "hqdone"}, {"id", "t12"}, {"title", title}});
     }
 
     fake::ZoneScope zone{"UTC"};

@@ -1,19 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "fake/app_fixture.h"
+#include "workspace_fixture.h"
 
 namespace ostrel {
 namespace {
 
 namespace fs = std::filesystem;
 
-class SweepsTest : public fake::AppTest {
+class SweepsTest : public fake::WorkspaceTest {
 protected:
-    SweepsTest() {
-        fs::create_directories(platform.temp / "hq");
-        platform.fakeSettings.setDefault("claudeFolder", (platform.temp / "hq").string());
-        launch();
-    }
+    SweepsTest() { launch(); }
     fs::path organizer() const { return *app.orgDir(); }
     void sweep(const std::string& name, const std::string& text) { fake::writeText(organizer() / name, text); }
     std::optional<std::string> lastSeen() const { return platform.fakeSettings.defaultString("lastSweepSeen"); }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "fake/app_fixture.h"
 #include "platform/files.h"
 #include "timelog/time_log_merge.h"
+#include "workspace_fixture.h"
 
 namespace ostrel {
 namespace {
@@ -149,18 +149,10 @@ TEST(TimeConfig, OnlyProjectsAndARealRunningBlock) {
     EXPECT_EQ(timeConfig(Json::object()), Json::object());
 }
 
-class TimeLogTest : public fake::AppTest {
+class TimeLogTest : public fake::WorkspaceTest {
 protected:
-    TimeLogTest() {
-        fs::create_directories(folder());
-        platform.fakeSettings.setDefault("claudeFolder", folder().string());
-    }
-    fs::path folder() const { return platform.temp / "hq"; }
     fs::path logFile() const { return folder() / "00_ADMIN" / "time-tracking" / "corvant-hq-time-log.json"; }
-    void append(const Json& e) {
-        if (!platform.web) launch();
-        post({{"t", "timelog"}, {"entry", e}});
-    }
+    void append(const Json& e) { postFromPage({{"t", "timelog"}, {"entry", e}}); }
 };
 
 TEST_F(TimeLogTest, FirstBlockCreatesTheFoldersAndTheLog) {
