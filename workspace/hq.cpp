@@ -3,6 +3,8 @@
 #include <glib.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "app/app_delegate.h"
 #include "platform/files.h"
 #include "platform/local_time.h"
