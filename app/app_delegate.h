@@ -86,6 +86,8 @@ public:
     void checkSweeps();
     void appendTimeLog(const Json& entry);
     std::optional<std::string> timeCfgJSON() const;
+    std::optional<std::filesystem::path> timeLogURL() const;
+    std::optional<Json> readTimeLog() const;
     void filesOp(const std::string& op, const std::vector<std::string>& scopes);
 
     // Read by the tests and by the subsystems that own them.

@@ -23,4 +23,11 @@ std::optional<std::string> writeJson(const Json& value, int indent = -1);
 // Like writeJson, but only for an object or an array at the top level.
 std::optional<std::string> writeJsonDocument(const Json& value, int indent = -1);
 
+// Keeps members sorted by key, for files written that way.
+using SortedJson = nlohmann::json;
+
+// readJson and writeJson for documents kept sorted.
+std::optional<SortedJson> readSortedJson(std::string_view text);
+std::optional<std::string> writeSortedJson(const SortedJson& value, int indent = -1);
+
 }  // namespace ostrel

@@ -8,6 +8,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What follows the saved state without a workspace folder, at the fake clock's time.
+const std::string kNoWorkspace =
+    "window.TAVIK_HQ={\"asOf\":1772442000000.0,\"focus\":[],\"todo\":[]};\nwindow.TAVIK_TIME={};\n";
+
 class PageURLTest : public fake::AppTest {
 protected:
     fs::path pages() const { return platform.temp / "pages"; }
@@ -106,7 +110,7 @@ class BootScriptTest : public fake::AppTest, public ::testing::WithParamInterfac
 
 TEST_P(BootScriptTest, InsertsOnlyAJSONObjectAsTheWriterWritesIt) {
     if (GetParam().stateFile) fake::writeText(platform.stateFile(), *GetParam().stateFile);
-    EXPECT_EQ(app.bootScript(), GetParam().script);
+    EXPECT_EQ(app.bootScript(), GetParam().script + kNoWorkspace);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -134,7 +138,7 @@ class ReloadTest : public fake::AppTest {};
 TEST_F(ReloadTest, LaunchInstallsTheBootScript) {
     fake::writeText(platform.stateFile(), "{\"belt\":\"white\"}");
     launch();
-    EXPECT_EQ(platform.web->bootScripts, std::vector<std::string>{"window.TAVIK_BOOT={\"belt\":\"white\"};\n"});
+    EXPECT_EQ(platform.web->bootScripts, std::vector<std::string>{"window.TAVIK_BOOT={\"belt\":\"white\"};\n" + kNoWorkspace});
 }
 
 TEST_F(ReloadTest, ReloadTakesTheLatestStateAndTheNewestCopy) {
@@ -146,7 +150,7 @@ TEST_F(ReloadTest, ReloadTakesTheLatestStateAndTheNewestCopy) {
     fake::writeText(pages / "ostrel-app-v2.html", "<p>");
 
     app.reloadPage();
-    EXPECT_EQ(platform.web->bootScript(), "window.TAVIK_BOOT={\"n\":2};\n");
+    EXPECT_EQ(platform.web->bootScript(), "window.TAVIK_BOOT={\"n\":2};\n" + kNoWorkspace);
     EXPECT_EQ(platform.web->loaded, (std::vector<fs::path>{pages / "ostrel-app-v1.html", pages / "ostrel-app-v2.html"}));
     EXPECT_EQ(platform.web->reloads, 0);
 }
@@ -167,7 +171,7 @@ TEST_F(ReloadTest, EndedWebProcessBringsThePageBackWithItsSavedState) {
 
     platform.web->terminateProcess();
     EXPECT_EQ(platform.log, (fake::EventLog{"setBootScript", "loadFile ostrel.html"}));
-    EXPECT_EQ(platform.web->bootScript(), "window.TAVIK_BOOT={\"streak\":5};\n");
+    EXPECT_EQ(platform.web->bootScript(), "window.TAVIK_BOOT={\"streak\":5};\n" + kNoWorkspace);
 }
 
 struct NavigationCase {

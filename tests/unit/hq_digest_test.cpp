@@ -1,0 +1,207 @@
+#include "workspace/hq_digest.h"
+
+#include <gtest/gtest.h>
+
+#include "fake/zone_scope.h"
+
+namespace ostrel {
+namespace {
+
+using std::chrono::seconds;
+using std::chrono::system_clock;
+
+// 2026-03-02 09:00 UTC. Three days earlier is 2026-02-27, the due cutoff.
+const system_clock::time_point kNow{seconds(1772442000)};
+
+// A record line as the dashboard writes it: compact, "id" first, one comma.
+std::string record(const Json& members) { return members.dump() + ","; }
+
+std::string task(const std::string& id, Json more = Json::object()) {
+    Json t = {{"id", id}, {"title", "Task " + id}};
+    t.update(more);
+    return record(t);
+}
+
+std::string lines(std::initializer_list<std::string> each) {
+    std::string text = "<html>\n<script>\nconst board = [\n";
+    for (const auto& l : each) text += l + "\n";
+    return text + "];\n</script>\n</html>\n";
+}
+
+// The ids of one list, joined by commas.
+std::string ids(const Json& list) {
+    std::string out;
+    for (const auto& t : list) out += (out.empty() ? "" : ",") + t["id"].get<std::string>();
+    return out;
+}
+
+struct DigestCase {
+    const char* name;
+    std::string dashboard;
+    std::string focus;
+    std::string todo;
+};
+
+void PrintTo(const DigestCase& c, std::ostream* os) { *os << c.name; }
+
+class DigestListsTest : public ::testing::TestWithParam<DigestCase> {
+    fake::ZoneScope zone{"UTC"};
+};
+
+TEST_P(DigestListsTest, PicksAndRanksTheRecords) {
+    const Json digest = hqDigest(GetParam().dashboard, kNow);
+    EXPECT_EQ(ids(digest["focus"]), GetParam().focus);
+    EXPECT_EQ(ids(digest["todo"]), GetParam().todo);
+}
+
+const Json doing = {{"column", "doing"}};
+const Json high = {{"priority", "high"}};
+const Json critical = {{"priority", "critical"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Dashboards, DigestListsTest,
+    ::testing::Values(
+        DigestCase{"Empty", "", "", ""},
+        DigestCase{"IndentedWithOneOrManyCommas",
+                   R"(  	{"id":"t1","title":"A","column":"doing"},
+	{"id":"t2","title":"B","column":"doing"},,,
+{"id":"t3","title":"C","column":"doing"})",
+                   "", "t1,t2,t3"},
+        DigestCase{"UnicodeSpaceSeparatorsAreTrimmed",
+                   "\u00a0\u3000{\"id\":\"t1\",\"title\":\"A\",\"column\":\"doing\"},\u2003\u202f\n", "", "t1"},
+        DigestCase{"OtherBreaksAreNotTrimmed",
+                   "{\"id\":\"t1\",\"title\":\"A\",\"column\":\"doing\"},\u2028\n"
+                   "\v{\"id\":\"t2\",\"title\":\"B\",\"column\":\"doing\"}\n",
+                   "", ""},
+        DigestCase{"OpeningMustBeExact",
+                   lines({R"({"title":"A","id":"t1","column":"doing"},)", R"({ "id":"t2","title":"B","column":"doing"},)",
+                          R"({"id" :"t3","title":"C","column":"doing"},)", R"({"id": "t4","title":"D","column":"doing"},)",
+                          R"({'id':"t5","title":"E","column":"doing"},)", R"({"id":"t6","title":"F","column":"doing"},)"}),
+                   "", "t6"},
+        DigestCase{"CarriageReturnKeepsTheCommaInside",
+                   "{\"id\":\"t1\",\"title\":\"A\",\"column\":\"doing\"},\r\n"
+                   "{\"id\":\"t2\",\"title\":\"B\",\"column\":\"doing\"}\r\n",
+                   "", "t2"},
+        DigestCase{"LinesThatAreNotOneStrictObject",
+                   lines({R"({"id":"t1","title":"A","column":"doing"} {"x":1},)", R"({"id":"t2","title":"B","column":"doing",},)",
+                          R"({"id":"t3","title":"B","column":"doing"}; alert(1),)", R"({"id":"t4","title":"D" // x)",
+                          R"({"id":"t5","title":"E","column":"doing"},)"}),
+                   "", "t5"},
+        DigestCase{"IdsThatAreNeitherTaskNorProject",
+                   lines({task("x1", doing), task("T2", doing), task("", doing), task("proj", doing), task("t3", doing)}), "",
+                   "t3"},
+        DigestCase{"TaskNeedsAStringTitle",
+                   lines({record({{"id", "t1"}, {"column", "doing"}}), record({{"id", "t2"}, {"title", 7}, {"column", "doing"}}),
+                          record({{"id", "t3"}, {"title", ""}, {"column", "doing"}})}),
+                   "", "t3"},
+        DigestCase{"DoneAndParkedAreInNoList",
+                   lines({task("t1", {{"column", "done"}, {"focus", true}, {"priority", "critical"}}),
+                          task("t2", {{"column", "parked"}, {"focus", true}}), task("t3", {{"column", "Done"}, {"focus", true}})}),
+                   "t3", ""},
+        DigestCase{"FocusWinsOverEveryCandidateReason",
+                   lines({task("t1", {{"focus", true}, {"priority", "critical"}, {"column", "doing"}}), task("t2", high)}), "t1",
+                   "t2"},
+        DigestCase{"WhatCountsAsAFocusFlag",
+                   lines({task("t1", {{"focus", 1}}), task("t2", {{"focus", "true"}}), task("t3", {{"focus", 2}}),
+                          task("t4", {{"focus", false}}), task("t5", {{"focus", 1.0}}), task("t6", {{"focus", true}})}),
+                   "t1,t5,t6", ""},
+        DigestCase{"NoReasonNoList",
+                   lines({task("t1", {{"column", "todo"}, {"priority", "medium"}}), task("t2", {{"priority", "High"}}),
+                          task("t3", {{"priority", 1}}), task("t4", {{"column", "doing"}, {"priority", 1}})}),
+                   "", "t4"},
+        DigestCase{"DueCutoffThreeDaysBack",
+                   lines({task("t1", {{"column", "doing"}, {"due", "2026-02-26"}}),
+                          task("t2", {{"column", "doing"}, {"due", "2026-02-27"}}), task("t3", doing),
+                          task("t4", {{"column", "doing"}, {"due", "soon"}}), task("t5", {{"column", "doing"}, {"due", 20260101}}),
+                          task("t6", {{"focus", true}, {"due", "2020-01-01"}})}),
+                   "t6", "t2,t4,t3,t5"},
+        DigestCase{"RankThenDatedThenDateThenFileOrder",
+                   lines({task("t1", doing), task("t2", {{"priority", "high"}, {"due", "2026-03-10"}}), task("t3", critical),
+                          task("t4", {{"priority", "high"}, {"due", "2026-03-05"}}), task("t5", high),
+                          task("t6", {{"priority", "critical"}, {"due", "2026-03-20"}}),
+                          task("t7", {{"column", "doing"}, {"due", "2026-03-05"}}),
+                          task("t8", {{"priority", "high"}, {"due", "2026-03-05"}}), task("t9", doing),
+                          task("t10", {{"column", "doing"}, {"due", "later"}})}),
+                   "", "t6,t3,t4,t8,t2,t5,t7,t10,t1,t9"},
+        DigestCase{"LaterMemberOfOneNameCounts",
+                   lines({R"({"id":"t1","title":"A","column":"doing","column":"done"},)",
+                          R"({"id":"t2","title":5,"title":"B","priority":"high"},)",
+                          R"({"id":"t3","title":"C","priority":"high","id":7},)",
+                          R"({"id":"t4","title":"D","focus":true,"focus":"yes"},)"}),
+                   "", "t2"},
+        DigestCase{"NumbersOfAnySize",
+                   lines({R"({"id":"t1","title":"A","column":"doing","n":100000000000000000000},)",
+                          R"({"id":"t2","title":"B","column":"doing","n":-1.5e300,"m":[1e-400]},)",
+                          R"({"id":"t3","title":"C","column":"doing","n":01},)"}),
+                   "", "t1,t2"},
+        DigestCase{"NulOutsideARecord",
+                   std::string("<p>\0</p>\n", 9) + task("t1", doing) + "\n", "", "t1"},
+        DigestCase{"NotUTF8", lines({task("t1", doing), "<p>\xff</p>"}), "", ""},
+        DigestCase{"TwoRecordsWithOneIdBothAppear",
+                   lines({task("t1", {{"focus", true}}), task("t1", {{"focus", true}}), task("t2", high), task("t2", high)}),
+                   "t1,t1", "t2,t2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+std::string candidates(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += task("t" + std::to_string(i), {{"priority", i == 7 ? "high" : "critical"}}) + "\n";
+    return text;
+}
+
+TEST(HQDigest, KeepsAtMostFourteenAfterRanking) {
+    EXPECT_EQ(ids(hqDigest(candidates(14), kNow)["todo"]), "t0,t1,t2,t3,t4,t5,t6,t8,t9,t10,t11,t12,t13,t7");
+    EXPECT_EQ(ids(hqDigest(candidates(15), kNow)["todo"]), "t0,t1,t2,t3,t4,t5,t6,t8,t9,t10,t11,t12,t13,t14")
+        << "the one ranked last is left out";
+}
+
+TEST(HQDigest, TasksCarryTheirFieldsAndFocusTasksTheirProjectName) {
+    const std::string dashboard = lines({
+        record({{"id", "t1"}, {"title", "Ship"}, {"focus", true}, {"project", "proj-a"}, {"short", "S"},
+                {"priority", "low"}, {"due", "2026-04-01"}, {"extra", [] { return Json::array({1}); }()}}),
+        record({{"id", "t2"}, {"title", "Plan"}, {"focus", true}, {"project", "proj-b"}, {"short", 5}}),
+        record({{"id", "t3"}, {"title", "Draft"}, {"focus", true}, {"project", "proj-none"}}),
+        record({{"id", "t4"}, {"title", "Call"}, {"focus", true}}),
+        record({{"id", "t5"}, {"title", "Fix"}, {"priority", "high"}, {"project", "proj-a"}, {"short", "F"}}),
+        record({{"id", "proj-a"}, {"name", "Old name"}}),
+        record({{"id", "proj-b"}, {"name", 12}}),
+        record({{"id", "proj-a"}, {"name", "Alpha"}}),
+    });
+    const Json digest = hqDigest(dashboard, kNow);
+    EXPECT_EQ(digest["focus"], Json::parse(R"([
+        {"id":"t1","title":"Ship","project":"proj-a","priority":"low","due":"2026-04-01","short":"S","projectName":"Alpha"},
+        {"id":"t2","title":"Plan","project":"proj-b","priority":"","due":"","projectName":"proj-b"},
+        {"id":"t3","title":"Draft","project":"proj-none","priority":"","due":"","projectName":""},
+        {"id":"t4","title":"Call","project":"","priority":"","due":"","projectName":""}])"));
+    EXPECT_EQ(digest["todo"], Json::parse(R"([{"id":"t5","title":"Fix","project":"proj-a","priority":"high","due":"","short":"F"}])"))
+        << "no projectName in the to-do list";
+}
+
+TEST(HQDigest, AsOfIsTheMomentInMillisecondsWithItsFraction) {
+    const Json digest = hqDigest("", kNow + std::chrono::microseconds(1500));
+    ASSERT_TRUE(digest["asOf"].is_number_float());
+    EXPECT_DOUBLE_EQ(digest["asOf"].get<double>(), 1772442000001.5);
+    EXPECT_EQ(digest.size(), 3u);
+}
+
+TEST(HQDigest, CutoffDateIsTheUsersLocalDate) {
+    // 2026-03-02 05:00 UTC is still 1 March in Los Angeles: the cutoff is 26 February there, 27 in UTC.
+    const auto early = system_clock::time_point(seconds(1772427600));
+    const std::string dashboard = task("t1", {{"column", "doing"}, {"due", "2026-02-26"}});
+    {
+        fake::ZoneScope zone("America/Los_Angeles");
+        EXPECT_EQ(ids(hqDigest(dashboard, early)["todo"]), "t1");
+    }
+    fake::ZoneScope zone("UTC");
+    EXPECT_EQ(ids(hqDigest(dashboard, early)["todo"]), "");
+}
+
+TEST(TrimBlanks, TrimsTabsAndSpaceSeparatorsOnly) {
+    EXPECT_EQ(trimBlanks(" \t\u00a0x y\u3000\t "), "x y");
+    EXPECT_EQ(trimBlanks("\u2009"), "");
+    EXPECT_EQ(trimBlanks("\rx\r"), "\rx\r");
+    EXPECT_EQ(trimBlanks("\u2028x\u00e9"), "\u2028x\u00e9");
+    EXPECT_EQ(trimBlanks(""), "");
+}
+
+}  // namespace
+}  // namespace ostrel
