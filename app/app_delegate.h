@@ -100,6 +100,8 @@ private:
     std::unique_ptr<TimerHandle> activityTimer;
     std::unique_ptr<TimerHandle> mouseTimer;
     std::unique_ptr<TimerHandle> hqTimer;
+    // Tidy work on other threads checks this before it answers.
+    std::shared_ptr<const bool> tidyAlive = std::make_shared<const bool>(true);
 };
 
 }  // namespace ostrel

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "platform/clock.h"
+#include "platform/home_folders.h"
 #include "platform/main_loop.h"
 #include "platform/panel.h"
 #include "platform/screens.h"
@@ -25,6 +26,7 @@ public:
     virtual Screens& screens() = 0;
     virtual Settings& settings() = 0;
     virtual SharedWorkspace& workspace() = 0;
+    virtual HomeFolders homeFolders() const = 0;
     // A web view with the "tavik" message handler, file access beside the page,
     // media without a click, and a transparent background.
     virtual std::unique_ptr<WebView> makeWebView(WebViewConfig config) = 0;

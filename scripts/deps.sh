@@ -6,6 +6,7 @@ OSTREL_BUILD_PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev nlohmann-json3-dev
   libxi-dev libxss-dev libxres-dev libayatana-appindicator3-dev libspeechd-dev
   speech-dispatcher speech-dispatcher-espeak-ng
+  libicu-dev
 )
 OSTREL_TEST_PACKAGES=(
   libgtest-dev

@@ -1,0 +1,35 @@
+#pragma once
+// What one tidy would do, decided without changing anything on disk.
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "organizer/org_classes.h"
+#include "platform/json.h"
+
+namespace ostrel {
+
+inline constexpr size_t kOrgMoveLimit = 3000;
+inline constexpr std::chrono::hours kOrgRecentWindow{24};
+
+struct OrgPlan {
+    std::vector<Json> moves;          // move records: name, from, fromLabel, dest, to, note
+    std::map<std::string, int> left;  // why items stayed, each count at least 1
+};
+
+// The dashboard, CLAUDE.md and the task inbox joined, composed; empty
+// without a workspace. A file that is missing or not UTF-8 adds nothing.
+std::string orgRefText(const std::optional<std::filesystem::path>& workspace);
+
+// Plans the scopes in order. Never fails: a folder that cannot be listed is
+// skipped, an item that cannot be examined is judged by its name.
+OrgPlan orgPlan(const std::vector<OrgScope>& scopes, std::string_view refText,
+                std::chrono::system_clock::time_point now);
+
+Json orgLeftJson(const std::map<std::string, int>& left);
+
+}  // namespace ostrel
