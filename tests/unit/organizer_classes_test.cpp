@@ -68,12 +68,14 @@ INSTANTIATE_TEST_SUITE_P(
         // U+0130 lowers to i + U+0307 by the default mapping, so this is no icon
         ClassCase{"logo.\xc4\xb0" "CO", false, "🗂 To Review", ".i\xcc\x87" "co file"}));
 
-TEST(OrgLower, IsTheDefaultMappingWhateverTheLocale) {
+TEST(OrgLower, IsTheUnicodeDefaultMapping) {
     EXPECT_EQ(orgLower("TIFF.JPG"), "tiff.jpg");
     EXPECT_EQ(orgLower("ΟΔΟΣ"), "οδος") << "final sigma";
     EXPECT_EQ(orgLower("\xc4\xb0"), "i\xcc\x87");
     EXPECT_EQ(orgLower("bad\xff" "NAME"), "bad\xff" "name");
+}
 
+TEST(OrgLower, IgnoresATurkishLocale) {
     // Under a Turkish locale g_utf8_strdown would give "tıff"; ours must not.
     const std::string before = std::setlocale(LC_ALL, nullptr);
     if (!std::setlocale(LC_ALL, "tr_TR.UTF-8")) GTEST_SKIP() << "no Turkish locale on this machine";
