@@ -2,6 +2,11 @@
 
 #include "organizer/org_text.h"
 
+#include <glib.h>
+
+#include <algorithm>
+#include <unordered_map>
+
 namespace ostrel {
 
 const OrgExtensions orgVideo{"mp4", "mov", "avi", "mkv", "m4v", "wmv", "flv", "webm", "mts", "m2ts", "3gp"};
@@ -33,6 +38,36 @@ struct KindNames {
 constexpr KindNames kHomeKinds{"🎬 Video", "📸 Images", "📄 Docs"};
 constexpr KindNames kWorkspaceKinds{"🎬 Videos", "📸 Photos", "📄 Documents"};
 
+// One look-up for all eight sets: a plan asks for every file in a folder.
+enum : unsigned {
+    kVideo = 1, kImage = 2, kDoc = 4, kMusic = 8, kArchive = 16, kInstaller = 32, kPartial = 64, kWorkspace = 128
+};
+
+unsigned memberships(std::string_view ext) {
+    static const auto index = [] {
+        std::unordered_map<std::string_view, unsigned> made;
+        const std::pair<const OrgExtensions*, unsigned> sets[] = {
+            {&orgVideo, kVideo},         {&orgImage, kImage},     {&orgDoc, kDoc},         {&orgMusic, kMusic},
+            {&orgArchive, kArchive}, {&orgInstaller, kInstaller}, {&orgPartial, kPartial}, {&orgWorkspace, kWorkspace}};
+        for (const auto& [set, bit] : sets)
+            for (auto member : *set) made[member] |= bit;
+        return made;
+    }();
+    if (ext.empty()) return 0;
+    auto it = index.find(ext);
+    return it == index.end() ? 0 : it->second;
+}
+
+bool lowerEndsWith(std::string_view name, std::string_view suffix) {
+    if (name.size() < suffix.size()) return false;
+    // The lowered name ends with the lowered tail; when the tail is plain
+    // ASCII that is the whole answer, without lowering the rest.
+    const auto tail = name.substr(name.size() - suffix.size());
+    if (std::all_of(tail.begin(), tail.end(), [](char c) { return (unsigned char)c < 0x80; }))
+        return g_ascii_strncasecmp(tail.data(), suffix.data(), suffix.size()) == 0;
+    return orgLower(name).ends_with(suffix);
+}
+
 OrgClass stays(const char* key) { return {std::nullopt, "", key}; }
 OrgClass goes(std::string folder, std::string note = "") { return {std::move(folder), std::move(note), std::nullopt}; }
 
@@ -42,8 +77,8 @@ bool linked(std::string_view name, std::string_view refText) {
     return composed && refText.find(*composed) != std::string_view::npos;
 }
 
-std::string reviewNote(const std::string& ext) {
-    if (orgInstaller.contains(ext)) return "installer";
+std::string reviewNote(const std::string& ext, unsigned sets) {
+    if (sets & kInstaller) return "installer";
     return ext.empty() ? "no file type" : "." + ext + " file";
 }
 
@@ -68,20 +103,20 @@ std::vector<OrgScope> orgScopes(const std::vector<std::string>& keys, const Home
 }
 
 OrgClass orgClassify(std::string_view name, bool claude, std::string_view refText) {
-    const std::string lower = orgLower(name);
     const std::string ext = orgLower(orgSplitExtension(name).second);
-    if (lower.ends_with(".stem.mp4") || orgMusic.contains(ext)) return stays("music");
-    if (orgPartial.contains(ext)) return stays("inprogress");
-    if (orgArchive.contains(ext)) return stays("archive");
+    const unsigned sets = memberships(ext);
+    if (lowerEndsWith(name, ".stem.mp4") || (sets & kMusic)) return stays("music");
+    if (sets & kPartial) return stays("inprogress");
+    if (sets & kArchive) return stays("archive");
     if (claude) {
         if (linked(name, refText)) return stays("linked");
-        if (orgWorkspace.contains(ext) || name.starts_with("_") || name == "CLAUDE.md") return stays("workspace");
+        if ((sets & kWorkspace) || name.starts_with("_") || name == "CLAUDE.md") return stays("workspace");
     }
     const KindNames& kinds = claude ? kWorkspaceKinds : kHomeKinds;
-    if (orgVideo.contains(ext)) return goes(kinds.video);
-    if (orgImage.contains(ext)) return goes(kinds.image);
-    if (orgDoc.contains(ext)) return goes(kinds.doc);
-    return goes(kOrgReview, reviewNote(ext));
+    if (sets & kVideo) return goes(kinds.video);
+    if (sets & kImage) return goes(kinds.image);
+    if (sets & kDoc) return goes(kinds.doc);
+    return goes(kOrgReview, reviewNote(ext, sets));
 }
 
 }  // namespace ostrel

@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <deque>
 #include <fstream>
 #include <unordered_map>
 #include <unordered_set>
@@ -16,11 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using TimePoint = std::chrono::system_clock::time_point;
-
-struct Entry {
-    std::string name;
-    std::string order;  // the composed name, compared byte by byte
-};
 
 // File managers hide the names listed one per line in a folder's ".hidden".
 std::unordered_set<std::string> hiddenNames(const fs::path& folder) {
@@ -39,24 +35,94 @@ std::unordered_set<std::string> hiddenNames(const fs::path& folder) {
     return names;
 }
 
-// Names that are not UTF-8 are left out altogether: they could not be put
-// in a JSON record, and a move without a record could not be undone.
-std::vector<Entry> visibleEntries(const std::vector<std::string>& names, const fs::path& folder) {
-    const auto hidden = hiddenNames(folder);
-    std::vector<Entry> entries;
-    entries.reserve(names.size());
-    for (const auto& name : names) {
-        if (name.starts_with(".") || hidden.contains(name)) continue;
-        if (auto order = orgNFC(name)) entries.push_back({name, std::move(*order)});
-    }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
-    return entries;
-}
-
 TimePoint modified(const struct stat& st) {
     return TimePoint(std::chrono::duration_cast<TimePoint::duration>(std::chrono::seconds(st.st_mtim.tv_sec) +
                                                                      std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
 }
+
+// What a plan needs to know of an entry besides its name.
+struct Look {
+    mode_t mode;
+    TimePoint modified;
+};
+
+std::optional<Look> lookAt(const DirHandle& dir, const std::string& name) {
+    auto st = dir.look(name);
+    return st ? std::optional<Look>(Look{st->st_mode, modified(*st)}) : std::nullopt;
+}
+
+bool isAscii(const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return (unsigned char)c < 0x80; });
+}
+
+// Names in the order a plan takes them: by the bytes of the composed form,
+// the name itself breaking ties between two spellings of one name. Only
+// names that are not plain ASCII need composing.
+class SortedNames {
+public:
+    struct Entry {
+        std::string_view key;
+        const std::string* name;
+        std::optional<Look> look;
+    };
+
+    // Each entry is examined as it is listed, in the folder's own order,
+    // which is the cheapest order for the file system to answer in.
+    SortedNames(std::vector<std::string> names, const DirHandle& dir, const fs::path& folder)
+        : names_(std::move(names)) {
+        const auto hidden = hiddenNames(folder);
+        entries_.reserve(names_.size());
+        for (const auto& name : names_) {
+            if (name.starts_with(".") || (!hidden.empty() && hidden.contains(name))) continue;
+            if (isAscii(name)) {
+                entries_.push_back({name, &name, lookAt(dir, name)});
+                continue;
+            }
+            // Not UTF-8: left out altogether, since it could not be put in
+            // a JSON record, and a move without a record could not be undone.
+            auto composed = orgNFC(name);
+            if (!composed) continue;
+            composed_.push_back(std::move(*composed));
+            entries_.push_back({composed_.back(), &name, lookAt(dir, name)});
+        }
+        sort();
+    }
+
+    auto begin() const { return sorted_.begin(); }
+    auto end() const { return sorted_.end(); }
+
+private:
+    // The first 16 bytes as two numbers that compare like the bytes do;
+    // most names differ there, so most comparisons touch no text.
+    struct Head {
+        uint64_t a, b;
+        uint32_t index;
+    };
+    static uint64_t word(std::string_view key, size_t from) {
+        uint64_t w = 0;
+        for (size_t i = 0; i < 8; ++i) w = w << 8 | (from + i < key.size() ? (unsigned char)key[from + i] : 0u);
+        return w;
+    }
+
+    void sort() {
+        std::vector<Head> heads;
+        heads.reserve(entries_.size());
+        for (uint32_t i = 0; i < entries_.size(); ++i) heads.push_back({word(entries_[i].key, 0), word(entries_[i].key, 8), i});
+        std::sort(heads.begin(), heads.end(), [this](const Head& x, const Head& y) {
+            if (x.a != y.a) return x.a < y.a;
+            if (x.b != y.b) return x.b < y.b;
+            const Entry &ex = entries_[x.index], &ey = entries_[y.index];
+            return ex.key != ey.key ? ex.key < ey.key : *ex.name < *ey.name;
+        });
+        sorted_.reserve(heads.size());
+        for (const auto& h : heads) sorted_.push_back(std::move(entries_[h.index]));
+    }
+
+    std::vector<std::string> names_;
+    std::deque<std::string> composed_;  // stays put while it grows
+    std::vector<Entry> entries_;
+    std::vector<Entry> sorted_;
+};
 
 bool sameContents(const fs::path& a, const fs::path& b) {
     struct stat sa {}, sb {};
@@ -117,8 +183,8 @@ public:
         auto dir = DirHandle::open(scope.src);
         auto names = dir ? dir->names() : std::nullopt;
         if (!names) return;
-        for (const auto& entry : visibleEntries(*names, scope.src)) {
-            if (!consider(scope, entry.name, dir->look(entry.name))) continue;
+        for (const auto& entry : SortedNames(std::move(*names), *dir, scope.src)) {
+            if (!consider(scope, *entry.name, entry.look)) continue;
             if (plan_.moves.size() >= kOrgMoveLimit) return;
         }
     }
@@ -127,10 +193,10 @@ public:
 
 private:
     // True when the entry was planned as a move.
-    bool consider(const OrgScope& scope, const std::string& name, const std::optional<struct stat>& st) {
-        if (st && S_ISLNK(st->st_mode)) return false;
-        if (st && S_ISDIR(st->st_mode)) return leave("folders");
-        if (st && modified(*st) > cutoff_) return leave("recent");
+    bool consider(const OrgScope& scope, const std::string& name, const std::optional<Look>& look) {
+        if (look && S_ISLNK(look->mode)) return false;
+        if (look && S_ISDIR(look->mode)) return leave("folders");
+        if (look && look->modified > cutoff_) return leave("recent");
         OrgClass kind = orgClassify(name, scope.claude, refText_);
         if (kind.left) return leave(*kind.left);
         addMove(scope, name, *kind.folder, std::move(kind.note));
