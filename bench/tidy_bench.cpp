@@ -132,6 +132,27 @@ void BM_Run(benchmark::State& state) {
 }
 BENCHMARK(BM_Run)->Unit(benchmark::kMillisecond);
 
+// The same without the planning, which BM_Plan measures: the moves, the
+// record kept current and the report.
+void BM_RunMoves(benchmark::State& state) {
+    const fs::path dir = smallDownloads(), work = root() / "small" / "ws";
+    SystemClock clock;
+    const auto scopes = orgScopes({"downloads"}, {root() / "none", dir, root() / "none"}, std::nullopt);
+    size_t moved = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto plan = orgPlan(scopes, "", clock.now());
+        state.ResumeTiming();
+        moved = orgCarryOut(plan, work / "organizer", clock)["moved"].size();
+        state.PauseTiming();
+        putBack(dir / "📄 Docs", dir);
+        fs::remove_all(work / "organizer");
+        state.ResumeTiming();
+    }
+    state.counters["moved"] = double(moved);
+}
+BENCHMARK(BM_RunMoves)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

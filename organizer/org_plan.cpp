@@ -141,28 +141,21 @@ bool sameContents(const fs::path& a, const fs::path& b) {
 
 // Which destinations are taken: by something on disk (each destination
 // folder is listed once per plan) or by an earlier move of this plan.
+std::string joined(const std::string& folder, std::string_view name) {
+    std::string out;
+    out.reserve(folder.size() + 1 + name.size());
+    out += folder;
+    if (out.empty() || out.back() != '/') out += '/';
+    out += name;
+    return out;
+}
+
+// Which destinations are taken: by something on disk (each destination
+// folder is listed once per plan) or by an earlier move of this plan.
 class Destinations {
 public:
-    bool onDisk(const fs::path& folder, const std::string& name) { return existing(folder).contains(name); }
-    bool taken(const fs::path& folder, const std::string& name) {
-        return onDisk(folder, name) || claimed_.contains((folder / name).string());
-    }
-    void claim(const fs::path& dest) { claimed_.insert(dest.string()); }
-
-    // The first free one of name, base (1).ext, base (2).ext, ...
-    std::string freeName(const fs::path& folder, const std::string& name) {
-        if (!taken(folder, name)) return name;
-        const auto [base, ext] = orgSplitExtension(name);
-        for (int j = 1;; ++j) {
-            std::string candidate = std::string(base) + " (" + std::to_string(j) + ")";
-            if (!ext.empty()) candidate += "." + std::string(ext);
-            if (!taken(folder, candidate)) return candidate;
-        }
-    }
-
-private:
-    const std::unordered_set<std::string>& existing(const fs::path& folder) {
-        auto [at, made] = listed_.try_emplace(folder.string());
+    const std::unordered_set<std::string>& onDisk(const std::string& folder) {
+        auto [at, made] = listed_.try_emplace(folder);
         if (made) {
             auto dir = DirHandle::open(folder);
             auto names = dir ? dir->names() : std::nullopt;
@@ -171,6 +164,25 @@ private:
         return at->second;
     }
 
+    // Claims the first free one of name, base (1).ext, base (2).ext, ... in folder.
+    std::string claimFree(const std::string& folder, const std::string& name) {
+        const auto& disk = onDisk(folder);
+        auto tryClaim = [&](const std::string& candidate) -> std::optional<std::string> {
+            if (disk.contains(candidate)) return std::nullopt;
+            std::string path = joined(folder, candidate);
+            if (!claimed_.insert(path).second) return std::nullopt;
+            return path;
+        };
+        if (auto path = tryClaim(name)) return *path;
+        const auto [base, ext] = orgSplitExtension(name);
+        for (int j = 1;; ++j) {
+            std::string candidate = std::string(base) + " (" + std::to_string(j) + ")";
+            if (!ext.empty()) candidate += "." + std::string(ext);
+            if (auto path = tryClaim(candidate)) return *path;
+        }
+    }
+
+private:
     std::unordered_map<std::string, std::unordered_set<std::string>> listed_;
     std::unordered_set<std::string> claimed_;
 };
@@ -183,8 +195,10 @@ public:
         auto dir = DirHandle::open(scope.src);
         auto names = dir ? dir->names() : std::nullopt;
         if (!names) return;
+        const Texts texts{scope.src.string(), scope.dest.string(),
+                          scope.claude ? std::string("CLAUDE/") : scope.dest.filename().string() + "/"};
         for (const auto& entry : SortedNames(std::move(*names), *dir, scope.src)) {
-            if (!consider(scope, *entry.name, entry.look)) continue;
+            if (!consider(scope, texts, *entry.name, entry.look)) continue;
             if (plan_.moves.size() >= kOrgMoveLimit) return;
         }
     }
@@ -192,14 +206,18 @@ public:
     OrgPlan take() { return std::move(plan_); }
 
 private:
+    struct Texts {
+        std::string src, dest, toPrefix;
+    };
+
     // True when the entry was planned as a move.
-    bool consider(const OrgScope& scope, const std::string& name, const std::optional<Look>& look) {
+    bool consider(const OrgScope& scope, const Texts& texts, const std::string& name, const std::optional<Look>& look) {
         if (look && S_ISLNK(look->mode)) return false;
         if (look && S_ISDIR(look->mode)) return leave("folders");
         if (look && look->modified > cutoff_) return leave("recent");
         OrgClass kind = orgClassify(name, scope.claude, refText_);
         if (kind.left) return leave(*kind.left);
-        addMove(scope, name, *kind.folder, std::move(kind.note));
+        addMove(scope, texts, name, std::move(*kind.folder), std::move(kind.note));
         return true;
     }
 
@@ -208,19 +226,18 @@ private:
         return false;
     }
 
-    void addMove(const OrgScope& scope, const std::string& name, std::string folderName, std::string note) {
-        const fs::path from = scope.src / name;
-        fs::path folder = scope.dest / folderName;
-        if (destinations_.taken(folder, name) && destinations_.onDisk(folder, name) && sameContents(from, folder / name)) {
+    void addMove(const OrgScope& scope, const Texts& texts, const std::string& name, std::string folderName,
+                 std::string note) {
+        std::string from = joined(texts.src, name);
+        std::string folder = joined(texts.dest, folderName);
+        if (destinations_.onDisk(folder).contains(name) && sameContents(from, joined(folder, name))) {
             note = "same as the copy already in " + folderName;
             folderName = kOrgReview;
-            folder = scope.dest / folderName;
+            folder = joined(texts.dest, folderName);
         }
-        const fs::path dest = folder / destinations_.freeName(folder, name);
-        destinations_.claim(dest);
-        const std::string to = (scope.claude ? std::string("CLAUDE/") : scope.dest.filename().string() + "/") + folderName;
-        plan_.moves.push_back(Json{{"name", name},          {"from", from.string()}, {"fromLabel", scope.label},
-                                   {"dest", dest.string()}, {"to", to},              {"note", std::move(note)}});
+        std::string dest = destinations_.claimFree(folder, name);
+        plan_.moves.push_back(
+            {name, std::move(from), scope.label, std::move(dest), texts.toPrefix + folderName, std::move(note)});
     }
 
     std::string_view refText_;
@@ -245,6 +262,17 @@ OrgPlan orgPlan(const std::vector<OrgScope>& scopes, std::string_view refText, T
     Planner planner(refText, now);
     for (const auto& scope : scopes) planner.scan(scope);
     return planner.take();
+}
+
+Json OrgMove::json() const {
+    // Built member by member: a braced list goes through a temporary array per member.
+    Json out = Json::object();
+    auto& members = *out.get_ptr<Json::object_t*>();
+    members.reserve(6);
+    for (const auto& [key, value] : {std::pair{"name", &name}, {"from", &from}, {"fromLabel", &fromLabel},
+                                     {"dest", &dest}, {"to", &to}, {"note", &note}})
+        members.emplace(key, *value);
+    return out;
 }
 
 Json orgLeftJson(const std::map<std::string, int>& left) {

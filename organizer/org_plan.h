@@ -16,8 +16,20 @@ namespace ostrel {
 inline constexpr size_t kOrgMoveLimit = 3000;
 inline constexpr std::chrono::hours kOrgRecentWindow{24};
 
+// One planned move; as JSON, the move record of the page, the tidy record
+// and the report.
+struct OrgMove {
+    std::string name;       // the file's name
+    std::string from;       // its absolute path
+    std::string fromLabel;  // the scope's label
+    std::string dest;       // its absolute path after the move, maybe numbered
+    std::string to;         // "Downloads/📄 Docs", "CLAUDE/📸 Photos", ...
+    std::string note;       // why it goes to the review folder, or ""
+    Json json() const;
+};
+
 struct OrgPlan {
-    std::vector<Json> moves;          // move records: name, from, fromLabel, dest, to, note
+    std::vector<OrgMove> moves;       // in planning order
     std::map<std::string, int> left;  // why items stayed, each count at least 1
 };
 

@@ -1,6 +1,7 @@
 #include "organizer/org_runner.h"
 
 #include <algorithm>
+#include <deque>
 #include <mutex>
 #include <unordered_set>
 
@@ -16,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kRecordPrefix = "files-tidy-";
-constexpr size_t kFirstBatch = 64;
+constexpr size_t kFirstBatch = 256;
 constexpr size_t kLargestBatch = 1024;
 
 std::optional<std::string> text(const Json& record, const char* key) {
@@ -28,8 +29,6 @@ bool occupied(const fs::path& path) {
     std::error_code ec;
     return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
 }
-
-Json records(const std::vector<Json>& list) { return Json(list); }
 
 // The record and report of one run share a name. Two runs in one minute
 // get "_002", "_003"...: "_" sorts after ".", so the later one still comes
@@ -47,92 +46,163 @@ double millis(std::chrono::system_clock::time_point at) {
     return std::chrono::duration<double, std::milli>(at.time_since_epoch()).count();
 }
 
+// A list of JSON values already written out, one to a line.
+std::string listText(const std::vector<const std::string*>& items) {
+    if (items.empty()) return "[]";
+    size_t size = 8;
+    for (const auto* item : items) size += item->size() + 6;
+    std::string out;
+    out.reserve(size);
+    out += "[\n    ";
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i) out += ",\n    ";
+        out += *items[i];
+    }
+    out += "\n  ]";
+    return out;
+}
+
 // The record is kept current while the run goes: before each batch of
 // moves it lists what is done and, under "pending", what is about to be
 // done, so that a run cut short by a crash or a power cut can still be
 // undone in full. The last write has the plain record with no "pending".
+// Each move is written out once and the record put together from those
+// texts, so keeping it current costs little more than the disk writes.
 class RunRecord {
 public:
-    RunRecord(std::optional<fs::path> stem, const Clock& clock) : stem_(std::move(stem)), clock_(clock) {}
+    RunRecord(std::optional<fs::path> stem, const Clock& clock, const Json& left)
+        : stem_(std::move(stem)), clock_(clock), left_(left.dump()) {}
 
-    void write(const std::vector<Json>& moved, const std::vector<Json>& failed, const Json& left,
-               const Json* pending = nullptr) const {
+    void write(const std::vector<const std::string*>& moved, const std::vector<const std::string*>& failed,
+               const std::vector<const std::string*>* pending = nullptr) const {
         if (!stem_) return;
-        Json record{{"date", millis(clock_.now())}, {"moved", records(moved)}, {"failed", records(failed)},
-                    {"left", left},                 {"undone", false}};
-        if (pending) record["pending"] = *pending;
-        if (auto bytes = writeJsonDocument(record, 2)) writeFileAtomically(json(), *bytes);
+        std::string text = "{\n  \"date\": " + Json(millis(clock_.now())).dump() + ",\n  \"moved\": " + listText(moved) +
+                           ",\n  \"failed\": " + listText(failed) + ",\n  \"left\": " + left_ + ",\n  \"undone\": false";
+        if (pending) text += ",\n  \"pending\": " + listText(*pending);
+        writeFileAtomically(stem_->string() + ".json", text + "\n}\n");
     }
 
     std::string reportPath() const { return stem_ ? stem_->string() + ".md" : ""; }
 
 private:
-    fs::path json() const { return stem_->string() + ".json"; }
     std::optional<fs::path> stem_;
     const Clock& clock_;
+    std::string left_;
 };
 
+// Carries out the moves of a plan in order, each failure kept with its reason.
 class Runner {
 public:
-    Runner(const OrgMover& move) : move_(move) {}
-
-    void carry(const Json& record) {
-        const auto from = text(record, "from"), dest = text(record, "dest");
-        if (!from || !dest) return;
-        if (auto error = makeFolder(fs::path(*dest).parent_path())) return fail(record, *error);
-        if (auto error = move_(*from, *dest)) return fail(record, *error);
-        moved.push_back(record);
+    Runner(const std::vector<OrgMove>& moves, const OrgMover& move) : moves_(moves), move_(move) {
+        records_.reserve(moves.size());
+        texts_.reserve(moves.size());
+        for (const auto& m : moves) {
+            records_.push_back(m.json());
+            texts_.push_back(records_.back().dump());
+        }
     }
 
-    std::vector<Json> moved, failed;
+    void carry(size_t index) {
+        const OrgMove& m = moves_[index];
+        if (auto error = makeFolder(m.dest.substr(0, m.dest.rfind('/')))) return fail(index, *error);
+        if (auto error = move_(m.from, m.dest)) return fail(index, *error);
+        moved_.push_back(index);
+        movedTexts_.push_back(&texts_[index]);
+    }
+
+    std::vector<const std::string*> texts(size_t from, size_t to) const {
+        std::vector<const std::string*> out;
+        for (size_t i = from; i < to; ++i) out.push_back(&texts_[i]);
+        return out;
+    }
+    const std::vector<const std::string*>& movedTexts() const { return movedTexts_; }
+    std::vector<const std::string*> failedTexts() const {
+        std::vector<const std::string*> out;
+        for (const auto& f : failedTexts_) out.push_back(&f);
+        return out;
+    }
+
+    // Hands over the moved records; once, at the end.
+    std::vector<Json> takeMoved() {
+        std::vector<Json> out;
+        out.reserve(moved_.size());
+        for (size_t i : moved_) out.push_back(std::move(records_[i]));
+        return out;
+    }
+    const std::vector<Json>& failed() const { return failed_; }
 
 private:
-    std::optional<std::string> makeFolder(const fs::path& folder) {
-        if (made_.contains(folder.string())) return std::nullopt;
+    std::optional<std::string> makeFolder(const std::string& folder) {
+        if (made_.contains(folder)) return std::nullopt;
         std::error_code ec;
         fs::create_directories(folder, ec);
         if (ec) return ec.message();
-        made_.insert(folder.string());
+        made_.insert(folder);
         return std::nullopt;
     }
 
-    void fail(Json record, const std::string& error) {
+    void fail(size_t index, const std::string& error) {
+        Json record = records_[index];
         record["error"] = error;
-        failed.push_back(std::move(record));
+        failedTexts_.push_back(record.dump());
+        failed_.push_back(std::move(record));
     }
 
+    const std::vector<OrgMove>& moves_;
     const OrgMover& move_;
+    std::vector<Json> records_;
+    std::vector<std::string> texts_;
+    std::vector<size_t> moved_;
+    std::vector<const std::string*> movedTexts_;
+    std::vector<Json> failed_;
+    std::deque<std::string> failedTexts_;  // stays put while it grows
     std::unordered_set<std::string> made_;
 };
 
-Json planAnswer(const TidyRequest& request, const Clock& clock) {
-    auto plan = orgPlan(request.scopes, orgRefText(request.workspace), clock.now());
-    return {{"kind", "plan"}, {"total", plan.moves.size()}, {"moves", records(plan.moves)}, {"left", orgLeftJson(plan.left)}};
+// A JSON list that takes the values over instead of copying them.
+Json listOf(std::vector<Json> values) {
+    Json list = Json::array();
+    *list.get_ptr<Json::array_t*>() = std::move(values);
+    return list;
 }
 
-Json runAnswer(const TidyRequest& request, const Clock& clock, const OrgMover& move) {
-    const auto plan = orgPlan(request.scopes, orgRefText(request.workspace), clock.now());
-    const Json left = orgLeftJson(plan.left);
-    std::optional<fs::path> stem;
-    if (request.organizer) {
-        std::error_code ec;
-        fs::create_directories(*request.organizer, ec);
-        stem = freeStem(*request.organizer, orgStamp(clock.now()));
-    }
-    const RunRecord record(stem, clock);
-    Runner runner(move);
-    for (size_t at = 0, batch = kFirstBatch; at < plan.moves.size(); batch = std::min(batch * 2, kLargestBatch)) {
-        const size_t end = std::min(plan.moves.size(), at + batch);
-        const Json pending(std::vector<Json>(plan.moves.begin() + long(at), plan.moves.begin() + long(end)));
-        record.write(runner.moved, runner.failed, left, &pending);
-        for (; at < end; ++at) runner.carry(plan.moves[at]);
-    }
-    record.write(runner.moved, runner.failed, left);
-    const std::string report = record.reportPath();
-    if (!report.empty()) writeFileAtomically(report, orgReport(runner.moved, runner.failed, plan.left, clock.now()));
-    return {{"kind", "run"},  {"moved", records(runner.moved)}, {"failed", records(runner.failed)},
-            {"left", left},   {"report", report},               {"reportPath", report}};
+Json planAnswer(const TidyRequest& request, const Clock& clock) {
+    auto plan = orgPlan(request.scopes, orgRefText(request.workspace), clock.now());
+    std::vector<Json> moves;
+    moves.reserve(plan.moves.size());
+    for (const auto& m : plan.moves) moves.push_back(m.json());
+    return {{"kind", "plan"}, {"total", plan.moves.size()}, {"moves", listOf(std::move(moves))}, {"left", orgLeftJson(plan.left)}};
 }
+
+std::optional<fs::path> recordStem(const std::optional<fs::path>& organizer, const Clock& clock) {
+    if (!organizer) return std::nullopt;
+    std::error_code ec;
+    fs::create_directories(*organizer, ec);
+    return freeStem(*organizer, orgStamp(clock.now()));
+}
+
+}  // namespace
+
+Json orgCarryOut(const OrgPlan& plan, const std::optional<fs::path>& organizer, const Clock& clock,
+                 const OrgMover& move) {
+    const Json left = orgLeftJson(plan.left);
+    const RunRecord record(recordStem(organizer, clock), clock, left);
+    Runner runner(plan.moves, move);
+    for (size_t at = 0, batch = kFirstBatch; at < plan.moves.size(); batch = std::min(batch * 4, kLargestBatch)) {
+        const size_t end = std::min(plan.moves.size(), at + batch);
+        const auto pending = runner.texts(at, end);
+        record.write(runner.movedTexts(), runner.failedTexts(), &pending);
+        for (; at < end; ++at) runner.carry(at);
+    }
+    record.write(runner.movedTexts(), runner.failedTexts());
+    std::vector<Json> moved = runner.takeMoved();
+    const std::string report = record.reportPath();
+    if (!report.empty()) writeFileAtomically(report, orgReport(moved, runner.failed(), plan.left, clock.now()));
+    return {{"kind", "run"}, {"moved", listOf(std::move(moved))}, {"failed", listOf(runner.failed())},
+            {"left", left},  {"report", report},                  {"reportPath", report}};
+}
+
+namespace {
 
 std::vector<std::string> recordNames(const fs::path& organizer) {
     auto dir = DirHandle::open(organizer);
@@ -202,7 +272,9 @@ Json orgAnswer(const TidyRequest& request, const Clock& clock, const OrgMover& m
     static std::mutex oneAtATime;
     std::lock_guard lock(oneAtATime);
     if (request.op == "plan") return planAnswer(request, clock);
-    if (request.op == "run") return runAnswer(request, clock, move);
+    if (request.op == "run")
+        return orgCarryOut(orgPlan(request.scopes, orgRefText(request.workspace), clock.now()), request.organizer, clock,
+                           move);
     if (request.op == "undo") return undoAnswer(request, move);
     return Json::object();
 }

@@ -10,6 +10,7 @@
 
 #include "organizer/move_file.h"
 #include "organizer/org_classes.h"
+#include "organizer/org_plan.h"
 #include "platform/clock.h"
 #include "platform/json.h"
 
@@ -28,6 +29,11 @@ using OrgMover = std::function<std::optional<std::string>(const std::filesystem:
 
 // The answer for the page: {"kind": "plan"|"run"|"undo", ...}, or {} for any other operation.
 Json orgAnswer(const TidyRequest& request, const Clock& clock, const OrgMover& move = orgMoveFile);
+
+// Carries out a plan: every move, the record kept current while it goes,
+// the report; answers as a "run". Without an organizer folder nothing is written.
+Json orgCarryOut(const OrgPlan& plan, const std::optional<std::filesystem::path>& organizer, const Clock& clock,
+                 const OrgMover& move = orgMoveFile);
 
 // The local minute of the run, "2024-03-09-1405", which names its record and report.
 std::string orgStamp(std::chrono::system_clock::time_point now);

@@ -36,7 +36,7 @@ protected:
 
     static std::vector<std::string> member(const OrgPlan& p, const char* key) {
         std::vector<std::string> out;
-        for (const auto& m : p.moves) out.push_back(m[key].get<std::string>());
+        for (const auto& m : p.moves) out.push_back(m.json()[key].get<std::string>());
         return out;
     }
 
@@ -50,9 +50,9 @@ TEST_F(PlanTest, SameNameFromTwoScopesGetsNumberedWhetherOrNotIdentical) {
         file(down() / "a.pdf", text);
         const auto p = plan({"desktop", "downloads"});
         ASSERT_EQ(p.moves.size(), 2u) << text;
-        EXPECT_EQ(p.moves[0]["dest"], (down() / "📄 Docs" / "a.pdf").string());
-        EXPECT_EQ(p.moves[0]["fromLabel"], "Desktop");
-        EXPECT_EQ(p.moves[1]["dest"], (down() / "📄 Docs" / "a (1).pdf").string());
+        EXPECT_EQ(p.moves[0].dest, (down() / "📄 Docs" / "a.pdf").string());
+        EXPECT_EQ(p.moves[0].fromLabel, "Desktop");
+        EXPECT_EQ(p.moves[1].dest, (down() / "📄 Docs" / "a (1).pdf").string());
         EXPECT_EQ(member(p, "to"), (std::vector<std::string>{"Downloads/📄 Docs", "Downloads/📄 Docs"}));
         EXPECT_EQ(member(p, "note"), (std::vector<std::string>{"", ""}));
     }
@@ -63,17 +63,17 @@ TEST_F(PlanTest, AnIdenticalFiledCopySendsTheFileToReviewADifferentOneNumbersIt)
     file(down() / "📄 Docs" / "a.pdf", "pdf bytes");
     auto p = plan({"downloads"});
     ASSERT_EQ(p.moves.size(), 1u);
-    EXPECT_EQ(p.moves[0]["dest"], (down() / "🗂 To Review" / "a.pdf").string());
-    EXPECT_EQ(p.moves[0]["to"], "Downloads/🗂 To Review");
-    EXPECT_EQ(p.moves[0]["note"], "same as the copy already in 📄 Docs");
+    EXPECT_EQ(p.moves[0].dest, (down() / "🗂 To Review" / "a.pdf").string());
+    EXPECT_EQ(p.moves[0].to, "Downloads/🗂 To Review");
+    EXPECT_EQ(p.moves[0].note, "same as the copy already in 📄 Docs");
     EXPECT_EQ(p.left, (std::map<std::string, int>{{"folders", 1}}));
 
     file(down() / "📄 Docs" / "a.pdf", "pdf bytez");
-    EXPECT_EQ(plan({"downloads"}).moves[0]["dest"], (down() / "📄 Docs" / "a (1).pdf").string());
+    EXPECT_EQ(plan({"downloads"}).moves[0].dest, (down() / "📄 Docs" / "a (1).pdf").string());
     file(down() / "📄 Docs" / "a (1).pdf", "other");
     p = plan({"downloads"});
-    EXPECT_EQ(p.moves[0]["dest"], (down() / "📄 Docs" / "a (2).pdf").string());
-    EXPECT_EQ(p.moves[0]["note"], "");
+    EXPECT_EQ(p.moves[0].dest, (down() / "📄 Docs" / "a (2).pdf").string());
+    EXPECT_EQ(p.moves[0].note, "");
 }
 
 TEST_F(PlanTest, ANameWithoutExtensionIsNumberedWithoutADot) {
@@ -81,8 +81,8 @@ TEST_F(PlanTest, ANameWithoutExtensionIsNumberedWithoutADot) {
     file(docs() / "🗂 To Review" / "README", "old");
     const auto p = plan({"documents"});
     ASSERT_EQ(p.moves.size(), 1u);
-    EXPECT_EQ(p.moves[0]["dest"], (docs() / "🗂 To Review" / "README (1)").string());
-    EXPECT_EQ(p.moves[0]["note"], "no file type");
+    EXPECT_EQ(p.moves[0].dest, (docs() / "🗂 To Review" / "README (1)").string());
+    EXPECT_EQ(p.moves[0].note, "no file type");
 }
 
 TEST_F(PlanTest, FoldersCountLinksAndHiddenNamesDoNotRecentFilesStay) {
@@ -124,9 +124,9 @@ TEST_F(PlanTest, TheMoveLimitStopsAScopeAndLetsEachLaterOneAddOne) {
     file(docs() / "c1.txt");
     const auto p = plan({"downloads", "desktop", "documents"});
     ASSERT_EQ(p.moves.size(), 3002u);
-    EXPECT_EQ(p.moves[2999]["name"], "f02999.pdf");
-    EXPECT_EQ(p.moves[3000]["name"], "d1.jpg");
-    EXPECT_EQ(p.moves[3001]["name"], "c1.txt");
+    EXPECT_EQ(p.moves[2999].name, "f02999.pdf");
+    EXPECT_EQ(p.moves[3000].name, "d1.jpg");
+    EXPECT_EQ(p.moves[3001].name, "c1.txt");
 }
 
 TEST_F(PlanTest, AKeyListedTwiceFindsItsOwnDestinationsClaimed) {
@@ -148,7 +148,7 @@ TEST_F(PlanTest, TheWorkspaceKeepsItsOwnFilesAndLabelsEveryMoveClaude) {
     fs::create_directories(work() / "00_ADMIN");
     const auto p = orgPlan(orgScopes({"claude"}, {}, work()), orgRefText(work()), now);
     EXPECT_EQ(member(p, "to"), (std::vector<std::string>{"CLAUDE/🎬 Videos"}));
-    EXPECT_EQ(p.moves[0]["fromLabel"], "CLAUDE workspace");
+    EXPECT_EQ(p.moves[0].fromLabel, "CLAUDE workspace");
     EXPECT_EQ(p.left, (std::map<std::string, int>{{"folders", 1}, {"linked", 1}, {"workspace", 2}}));
 }
 
