@@ -113,6 +113,12 @@ void BM_RenameFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_RenameFloor)->Unit(benchmark::kMillisecond);
 
+// Back to the start for the next run, outside the timing.
+void undoByHand(const fs::path& downloads, const fs::path& work) {
+    putBack(downloads / "📄 Docs", downloads);
+    fs::remove_all(work / "organizer");
+}
+
 // The whole "run": a fresh plan, the moves, the record kept current, the report.
 void BM_Run(benchmark::State& state) {
     const fs::path dir = smallDownloads(), work = root() / "small" / "ws";
@@ -124,8 +130,7 @@ void BM_Run(benchmark::State& state) {
     for (auto _ : state) {
         moved = orgAnswer(run, clock)["moved"].size();
         state.PauseTiming();
-        putBack(dir / "📄 Docs", dir);
-        fs::remove_all(work / "organizer");
+        undoByHand(dir, work);
         state.ResumeTiming();
     }
     state.counters["moved"] = double(moved);
@@ -145,8 +150,7 @@ void BM_RunMoves(benchmark::State& state) {
         state.ResumeTiming();
         moved = orgCarryOut(plan, work / "organizer", clock)["moved"].size();
         state.PauseTiming();
-        putBack(dir / "📄 Docs", dir);
-        fs::remove_all(work / "organizer");
+        undoByHand(dir, work);
         state.ResumeTiming();
     }
     state.counters["moved"] = double(moved);

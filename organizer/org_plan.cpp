@@ -51,6 +51,8 @@ std::optional<Look> lookAt(const DirHandle& dir, const std::string& name) {
     return st ? std::optional<Look>(Look{st->st_mode, modified(*st)}) : std::nullopt;
 }
 
+bool utf8(const std::string& s) { return g_utf8_validate(s.data(), gssize(s.size()), nullptr); }
+
 bool isAscii(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return (unsigned char)c < 0x80; });
 }
@@ -192,6 +194,8 @@ public:
     Planner(std::string_view refText, TimePoint now) : refText_(refText), cutoff_(now - kOrgRecentWindow) {}
 
     void scan(const OrgScope& scope) {
+        // A folder whose path is not UTF-8 could not be named in a record.
+        if (!utf8(scope.src.native()) || !utf8(scope.dest.native())) return;
         auto dir = DirHandle::open(scope.src);
         auto names = dir ? dir->names() : std::nullopt;
         if (!names) return;

@@ -46,6 +46,10 @@ double millis(std::chrono::system_clock::time_point at) {
     return std::chrono::duration<double, std::milli>(at.time_since_epoch()).count();
 }
 
+// Never throws: the planner lets only UTF-8 paths through, and an error
+// text that is not UTF-8 is better mended than lost with its record.
+std::string compact(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
 // A list of JSON values already written out, one to a line.
 std::string listText(const std::vector<const std::string*>& items) {
     if (items.empty()) return "[]";
@@ -98,7 +102,7 @@ public:
         texts_.reserve(moves.size());
         for (const auto& m : moves) {
             records_.push_back(m.json());
-            texts_.push_back(records_.back().dump());
+            texts_.push_back(compact(records_.back()));
         }
     }
 
@@ -144,7 +148,7 @@ private:
     void fail(size_t index, const std::string& error) {
         Json record = records_[index];
         record["error"] = error;
-        failedTexts_.push_back(record.dump());
+        failedTexts_.push_back(compact(record));
         failed_.push_back(std::move(record));
     }
 

@@ -165,9 +165,12 @@ TEST_F(PlanTest, TheReferenceTextJoinsThreeFilesAndSkipsWhatIsNotText) {
 
 TEST_F(PlanTest, MissingFoldersAndNamesThatAreNotUTF8AddNothing) {
     file(docs() / "bad\xff.pdf");
+    file(temp / "Caf\xe9" / "a.pdf");
     const auto p = plan({"documents", "desktop", "claude"});
     EXPECT_TRUE(p.moves.empty());
     EXPECT_TRUE(p.left.empty());
+    const auto latin1 = orgPlan(orgScopes({"claude"}, {}, temp / "Caf\xe9"), "", now);
+    EXPECT_TRUE(latin1.moves.empty()) << "a folder whose path is not UTF-8 could not be recorded";
 }
 
 }  // namespace
