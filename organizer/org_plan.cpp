@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <fstream>
 #include <unordered_map>
@@ -57,6 +58,22 @@ bool isAscii(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return (unsigned char)c < 0x80; });
 }
 
+// Why an entry stays, counted per plan in this order.
+constexpr std::array<const char*, 7> kLeftKeys{"folders", "recent", "music", "inprogress", "archive", "linked",
+                                               "workspace"};
+
+uint8_t leftIndex(const std::string& key) {
+    for (uint8_t i = 0; i < kLeftKeys.size(); ++i)
+        if (key == kLeftKeys[i]) return i;
+    return 0;  // the classifier gives no other keys
+}
+
+// What becomes of an entry, decided before the names are sorted.
+struct Verdict {
+    enum : uint8_t { skip, leave, move } what;
+    uint8_t left = 0;  // an index into kLeftKeys
+};
+
 // Names in the order a plan takes them: by the bytes of the composed form,
 // the name itself breaking ties between two spellings of one name. Only
 // names that are not plain ASCII need composing.
@@ -65,19 +82,21 @@ public:
     struct Entry {
         std::string_view key;
         const std::string* name;
-        std::optional<Look> look;
+        Verdict verdict;
     };
 
-    // Each entry is examined as it is listed, in the folder's own order,
-    // which is the cheapest order for the file system to answer in.
-    SortedNames(std::vector<std::string> names, const DirHandle& dir, const fs::path& folder)
+    // Each entry is examined and judged as it is listed, in the folder's
+    // own order: the cheapest for the file system to answer in, and with
+    // the names still close together in memory.
+    template <class Judge>
+    SortedNames(std::vector<std::string> names, const DirHandle& dir, const fs::path& folder, const Judge& judge)
         : names_(std::move(names)) {
         const auto hidden = hiddenNames(folder);
         entries_.reserve(names_.size());
         for (const auto& name : names_) {
             if (name.starts_with(".") || (!hidden.empty() && hidden.contains(name))) continue;
             if (isAscii(name)) {
-                entries_.push_back({name, &name, lookAt(dir, name)});
+                entries_.push_back({name, &name, judge(name, lookAt(dir, name))});
                 continue;
             }
             // Not UTF-8: left out altogether, since it could not be put in
@@ -85,7 +104,7 @@ public:
             auto composed = orgNFC(name);
             if (!composed) continue;
             composed_.push_back(std::move(*composed));
-            entries_.push_back({composed_.back(), &name, lookAt(dir, name)});
+            entries_.push_back({composed_.back(), &name, judge(name, lookAt(dir, name))});
         }
         sort();
     }
@@ -201,33 +220,38 @@ public:
         if (!names) return;
         const Texts texts{scope.src.string(), scope.dest.string(),
                           scope.claude ? std::string("CLAUDE/") : scope.dest.filename().string() + "/"};
-        for (const auto& entry : SortedNames(std::move(*names), *dir, scope.src)) {
-            if (!consider(scope, texts, *entry.name, entry.look)) continue;
+        auto judge = [&](const std::string& name, const std::optional<Look>& look) { return this->judge(scope, name, look); };
+        for (const auto& entry : SortedNames(std::move(*names), *dir, scope.src, judge)) {
+            if (entry.verdict.what == Verdict::skip) continue;
+            if (entry.verdict.what == Verdict::leave) {
+                ++left_[entry.verdict.left];
+                continue;
+            }
+            OrgClass kind = orgClassify(*entry.name, scope.claude, refText_);
+            addMove(scope, texts, *entry.name, std::move(*kind.folder), std::move(kind.note));
             if (plan_.moves.size() >= kOrgMoveLimit) return;
         }
     }
 
-    OrgPlan take() { return std::move(plan_); }
+    OrgPlan take() {
+        for (size_t i = 0; i < kLeftKeys.size(); ++i)
+            if (left_[i] > 0) plan_.left[kLeftKeys[i]] = left_[i];
+        return std::move(plan_);
+    }
 
 private:
     struct Texts {
         std::string src, dest, toPrefix;
     };
 
-    // True when the entry was planned as a move.
-    bool consider(const OrgScope& scope, const Texts& texts, const std::string& name, const std::optional<Look>& look) {
-        if (look && S_ISLNK(look->mode)) return false;
-        if (look && S_ISDIR(look->mode)) return leave("folders");
-        if (look && look->modified > cutoff_) return leave("recent");
-        OrgClass kind = orgClassify(name, scope.claude, refText_);
-        if (kind.left) return leave(*kind.left);
-        addMove(scope, texts, name, std::move(*kind.folder), std::move(kind.note));
-        return true;
-    }
-
-    bool leave(const std::string& key) {
-        ++plan_.left[key];
-        return false;
+    // An entry that cannot be examined is judged by its name alone.
+    Verdict judge(const OrgScope& scope, const std::string& name, const std::optional<Look>& look) const {
+        if (look && S_ISLNK(look->mode)) return {Verdict::skip};
+        if (look && S_ISDIR(look->mode)) return {Verdict::leave, leftIndex("folders")};
+        if (look && look->modified > cutoff_) return {Verdict::leave, leftIndex("recent")};
+        const OrgClass kind = orgClassify(name, scope.claude, refText_);
+        if (kind.left) return {Verdict::leave, leftIndex(*kind.left)};
+        return {Verdict::move};
     }
 
     void addMove(const OrgScope& scope, const Texts& texts, const std::string& name, std::string folderName,
@@ -247,6 +271,7 @@ private:
     std::string_view refText_;
     TimePoint cutoff_;
     Destinations destinations_;
+    std::array<int, kLeftKeys.size()> left_{};
     OrgPlan plan_;
 };
 
