@@ -105,7 +105,7 @@ int linkThenRemove(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
-std::optional<std::string> orgMoveFile(const fs::path& from, const fs::path& to) {
+std::optional<std::string> orgMoveFile(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return std::nullopt;
     int error = errno;
     if (error == EINVAL) {

@@ -18,7 +18,7 @@ using MoveFault = std::function<bool(const char* step)>;
 // mode and times, flushed to disk and only then removed from its old place;
 // if any of that fails the copy is removed and the file stays where it was.
 // None on success, else the reason in words.
-std::optional<std::string> orgMoveFile(const std::filesystem::path& from, const std::filesystem::path& to);
+std::optional<std::string> orgMoveFile(const std::string& from, const std::string& to);
 
 // The cross-device half on its own, so it can be exercised on one file system.
 std::optional<std::string> orgCopyThenRemove(const std::filesystem::path& from, const std::filesystem::path& to,

@@ -25,7 +25,7 @@ struct TidyRequest {
 };
 
 // Moves one file; none on success, else the reason.
-using OrgMover = std::function<std::optional<std::string>(const std::filesystem::path&, const std::filesystem::path&)>;
+using OrgMover = std::function<std::optional<std::string>(const std::string& from, const std::string& to)>;
 
 // The answer for the page: {"kind": "plan"|"run"|"undo", ...}, or {} for any other operation.
 Json orgAnswer(const TidyRequest& request, const Clock& clock, const OrgMover& move = orgMoveFile);
