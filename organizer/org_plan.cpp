@@ -304,6 +304,44 @@ Json OrgMove::json() const {
     return out;
 }
 
+namespace {
+
+// JSON text of a UTF-8 string: only quotes, backslashes and control
+// characters need escaping. The general writer checks every character's
+// encoding as well, which costs more than the moves of a run themselves.
+void appendQuoted(std::string& out, const std::string& text) {
+    static const char* hex = "0123456789abcdef";
+    out += '"';
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20) {
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += char(c);
+        }
+    }
+    out += '"';
+}
+
+}  // namespace
+
+std::string OrgMove::text() const {
+    std::string out;
+    out.reserve(name.size() + from.size() + fromLabel.size() + dest.size() + to.size() + note.size() + 80);
+    const std::pair<const char*, const std::string*> members[] = {{"{\"name\":", &name},   {",\"from\":", &from},
+                                                                  {",\"fromLabel\":", &fromLabel}, {",\"dest\":", &dest},
+                                                                  {",\"to\":", &to},       {",\"note\":", &note}};
+    for (const auto& [key, value] : members) {
+        out += key;
+        appendQuoted(out, *value);
+    }
+    return out + "}";
+}
+
 Json orgLeftJson(const std::map<std::string, int>& left) {
     Json out = Json::object();
     for (const auto& [key, count] : left) out[key] = count;

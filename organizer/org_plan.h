@@ -26,6 +26,8 @@ struct OrgMove {
     std::string to;         // "Downloads/📄 Docs", "CLAUDE/📸 Photos", ...
     std::string note;       // why it goes to the review folder, or ""
     Json json() const;
+    // The same as compact JSON text; the planner only lets UTF-8 through.
+    std::string text() const;
 };
 
 struct OrgPlan {

@@ -46,8 +46,8 @@ double millis(std::chrono::system_clock::time_point at) {
     return std::chrono::duration<double, std::milli>(at.time_since_epoch()).count();
 }
 
-// Never throws: the planner lets only UTF-8 paths through, and an error
-// text that is not UTF-8 is better mended than lost with its record.
+// Never throws: an error text that is not UTF-8 is better mended than lost
+// with its record.
 std::string compact(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 // A list of JSON values already written out, one to a line.
@@ -98,12 +98,8 @@ private:
 class Runner {
 public:
     Runner(const std::vector<OrgMove>& moves, const OrgMover& move) : moves_(moves), move_(move) {
-        records_.reserve(moves.size());
         texts_.reserve(moves.size());
-        for (const auto& m : moves) {
-            records_.push_back(m.json());
-            texts_.push_back(compact(records_.back()));
-        }
+        for (const auto& m : moves) texts_.push_back(m.text());
     }
 
     void carry(size_t index) {
@@ -126,11 +122,10 @@ public:
         return out;
     }
 
-    // Hands over the moved records; once, at the end.
-    std::vector<Json> takeMoved() {
+    std::vector<Json> moved() const {
         std::vector<Json> out;
         out.reserve(moved_.size());
-        for (size_t i : moved_) out.push_back(std::move(records_[i]));
+        for (size_t i : moved_) out.push_back(moves_[i].json());
         return out;
     }
     const std::vector<Json>& failed() const { return failed_; }
@@ -146,7 +141,7 @@ private:
     }
 
     void fail(size_t index, const std::string& error) {
-        Json record = records_[index];
+        Json record = moves_[index].json();
         record["error"] = error;
         failedTexts_.push_back(compact(record));
         failed_.push_back(std::move(record));
@@ -154,7 +149,6 @@ private:
 
     const std::vector<OrgMove>& moves_;
     const OrgMover& move_;
-    std::vector<Json> records_;
     std::vector<std::string> texts_;
     std::vector<size_t> moved_;
     std::vector<const std::string*> movedTexts_;
@@ -199,7 +193,7 @@ Json orgCarryOut(const OrgPlan& plan, const std::optional<fs::path>& organizer, 
         for (; at < end; ++at) runner.carry(at);
     }
     record.write(runner.movedTexts(), runner.failedTexts());
-    std::vector<Json> moved = runner.takeMoved();
+    std::vector<Json> moved = runner.moved();
     const std::string report = record.reportPath();
     if (!report.empty()) writeFileAtomically(report, orgReport(moved, runner.failed(), plan.left, clock.now()));
     return {{"kind", "run"}, {"moved", listOf(std::move(moved))}, {"failed", listOf(runner.failed())},

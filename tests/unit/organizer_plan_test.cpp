@@ -173,5 +173,10 @@ TEST_F(PlanTest, MissingFoldersAndNamesThatAreNotUTF8AddNothing) {
     EXPECT_TRUE(latin1.moves.empty()) << "a folder whose path is not UTF-8 could not be recorded";
 }
 
+TEST(OrgMove, ItsTextIsItsJSON) {
+    const OrgMove m{"a \"quoted\" \\ name\t\x01.pdf", "/h/Down/é", "Downloads", "/h/Down/📄 Docs/x", "Downloads/📄 Docs", ""};
+    EXPECT_EQ(*readJson(m.text()), m.json());
+}
+
 }  // namespace
 }  // namespace ostrel
