@@ -63,7 +63,7 @@ bool lowerEndsWith(std::string_view name, std::string_view suffix) {
     // The lowered name ends with the lowered tail; when the tail is plain
     // ASCII that is the whole answer, without lowering the rest.
     const auto tail = name.substr(name.size() - suffix.size());
-    if (std::all_of(tail.begin(), tail.end(), [](char c) { return (unsigned char)c < 0x80; }))
+    if (orgIsAscii(tail))
         return g_ascii_strncasecmp(tail.data(), suffix.data(), suffix.size()) == 0;
     return orgLower(name).ends_with(suffix);
 }

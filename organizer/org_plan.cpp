@@ -54,10 +54,6 @@ std::optional<Look> lookAt(const DirHandle& dir, const std::string& name) {
 
 bool utf8(const std::string& s) { return g_utf8_validate(s.data(), gssize(s.size()), nullptr); }
 
-bool isAscii(const std::string& s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return (unsigned char)c < 0x80; });
-}
-
 // Why an entry stays, counted per plan in this order.
 constexpr std::array<const char*, 7> kLeftKeys{"folders", "recent", "music", "inprogress", "archive", "linked",
                                                "workspace"};
@@ -95,7 +91,7 @@ public:
         entries_.reserve(names_.size());
         for (const auto& name : names_) {
             if (name.starts_with(".") || (!hidden.empty() && hidden.contains(name))) continue;
-            if (isAscii(name)) {
+            if (orgIsAscii(name)) {
                 entries_.push_back({name, &name, judge(name, lookAt(dir, name))});
                 continue;
             }

@@ -9,10 +9,6 @@
 namespace ostrel {
 namespace {
 
-bool isAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return (unsigned char)c < 0x80; });
-}
-
 std::string asciiLower(std::string_view text) {
     std::string out(text);
     for (char& c : out) c = g_ascii_tolower(c);
@@ -39,8 +35,12 @@ const UCaseMap* rootCaseMap() {
 
 }  // namespace
 
+bool orgIsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return (unsigned char)c < 0x80; });
+}
+
 std::string orgLower(std::string_view text) {
-    if (isAscii(text) || !g_utf8_validate(text.data(), gssize(text.size()), nullptr)) return asciiLower(text);
+    if (orgIsAscii(text) || !g_utf8_validate(text.data(), gssize(text.size()), nullptr)) return asciiLower(text);
     const UCaseMap* map = rootCaseMap();
     if (!map) return asciiLower(text);
     std::string out(text.size() * 3 + 4, '\0');
@@ -52,7 +52,7 @@ std::string orgLower(std::string_view text) {
 }
 
 std::optional<std::string> orgNFC(std::string_view text) {
-    if (isAscii(text)) return std::string(text);
+    if (orgIsAscii(text)) return std::string(text);
     g_autofree char* composed = g_utf8_normalize(text.data(), gssize(text.size()), G_NORMALIZE_NFC);
     if (!composed) return std::nullopt;
     return std::string(composed);

@@ -10,6 +10,8 @@ namespace ostrel {
 // (a Turkish "I" still lowers to "i"). Bytes that are not UTF-8 lower as ASCII.
 std::string orgLower(std::string_view text);
 
+bool orgIsAscii(std::string_view text);
+
 // The canonically composed form; none when the text is not UTF-8.
 std::optional<std::string> orgNFC(std::string_view text);
 
