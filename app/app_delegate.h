@@ -125,6 +125,8 @@ private:
     std::unique_ptr<StatusItem> statusItem;
     std::unique_ptr<HotKey> hkBlock;
     std::unique_ptr<HotKey> hkSpace;
+    // Tidy work on other threads checks this before it answers.
+    std::shared_ptr<const bool> tidyAlive = std::make_shared<const bool>(true);
 };
 
 }  // namespace ostrel

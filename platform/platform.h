@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/hot_keys.h"
+#include "platform/home_folders.h"
 #include "platform/main_loop.h"
 #include "platform/menus.h"
 #include "platform/panel.h"
@@ -29,6 +30,7 @@ public:
     virtual Screens& screens() = 0;
     virtual Settings& settings() = 0;
     virtual SharedWorkspace& workspace() = 0;
+    virtual HomeFolders homeFolders() const = 0;
     // A web view with the "tavik" message handler, file access beside the page,
     // media without a click, and a transparent background.
     virtual std::unique_ptr<WebView> makeWebView(WebViewConfig config) = 0;

@@ -7,6 +7,7 @@ OSTREL_BUILD_PACKAGES=(
   libxi-dev libxss-dev libxres-dev libayatana-appindicator3-dev libspeechd-dev
   libsimdjson-dev
   speech-dispatcher speech-dispatcher-espeak-ng
+  libicu-dev
 )
 OSTREL_TEST_PACKAGES=(
   libgtest-dev

@@ -43,6 +43,7 @@ public:
     Screens& screens() override { return *screens_; }
     Settings& settings() override { return settings_; }
     SharedWorkspace& workspace() override { return *workspace_; }
+    HomeFolders homeFolders() const override { return xdgHomeFolders(); }
     std::unique_ptr<WebView> makeWebView(WebViewConfig config) override;
     std::unique_ptr<Panel> makePanel(WebView& content, const Rect& frame) override;
     Menus& menus() override { return *menus_; }

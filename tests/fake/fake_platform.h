@@ -208,6 +208,7 @@ public:
     Screens& screens() override { return screenList; }
     Settings& settings() override { return *activeSettings; }
     SharedWorkspace& workspace() override { return desktop; }
+    HomeFolders homeFolders() const override { return home; }
     std::unique_ptr<WebView> makeWebView(WebViewConfig config) override;
     std::unique_ptr<Panel> makePanel(WebView& content, const Rect& frame) override;
     Menus& menus() override { return menuBar; }
@@ -228,6 +229,8 @@ public:
     FakeSettings fakeSettings;
     Settings* activeSettings = &fakeSettings;  // a test may put real file settings here
     FakeWorkspace desktop{log};
+    // A home of the test's own; the folders themselves are made by the tests that need them.
+    HomeFolders home{temp / "home" / "Desktop", temp / "home" / "Downloads", temp / "home" / "Documents"};
     // Owned by the app; null until it made them.
     FakeWebView* web = nullptr;
     FakePanel* panel = nullptr;

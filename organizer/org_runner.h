@@ -1,0 +1,41 @@
+#pragma once
+// The page's tidy requests carried out: plan, run (with its record and
+// report) and undo. Requests are taken one at a time.
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "organizer/move_file.h"
+#include "organizer/org_classes.h"
+#include "organizer/org_plan.h"
+#include "platform/clock.h"
+#include "platform/json.h"
+
+namespace ostrel {
+
+// Everything a request needs, resolved on the main loop before it starts.
+struct TidyRequest {
+    std::string op;
+    std::vector<OrgScope> scopes;
+    std::optional<std::filesystem::path> workspace;
+    std::optional<std::filesystem::path> organizer;
+};
+
+// Moves one file; none on success, else the reason.
+using OrgMover = std::function<std::optional<std::string>(const std::string& from, const std::string& to)>;
+
+// The answer for the page: {"kind": "plan"|"run"|"undo", ...}, or {} for any other operation.
+Json orgAnswer(const TidyRequest& request, const Clock& clock, const OrgMover& move = orgMoveFile);
+
+// Carries out a plan: every move, the record kept current while it goes,
+// the report; answers as a "run". Without an organizer folder nothing is written.
+Json orgCarryOut(const OrgPlan& plan, const std::optional<std::filesystem::path>& organizer, const Clock& clock,
+                 const OrgMover& move = orgMoveFile);
+
+// The local minute of the run, "2024-03-09-1405", which names its record and report.
+std::string orgStamp(std::chrono::system_clock::time_point now);
+
+}  // namespace ostrel
