@@ -16,6 +16,7 @@ OSTREL_TEST_PACKAGES=(
   python3 python3-gi gir1.2-gtk-3.0
   chromium fonts-noto-color-emoji
   xcompmgr playerctl libbenchmark-dev
+  locales
 )
 
 ostrel_install_missing() {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <clocale>
+#include <glib.h>
 
+#include <clocale>
+#include <cstdlib>
+
+#include "fake/fake_platform.h"
 #include "organizer/org_classes.h"
 #include "organizer/org_text.h"
 
@@ -78,7 +82,18 @@ TEST(OrgLower, IsTheUnicodeDefaultMapping) {
 TEST(OrgLower, IgnoresATurkishLocale) {
     // Under a Turkish locale g_utf8_strdown would give "tıff"; ours must not.
     const std::string before = std::setlocale(LC_ALL, nullptr);
-    if (!std::setlocale(LC_ALL, "tr_TR.UTF-8")) GTEST_SKIP() << "no Turkish locale on this machine";
+    fake::TempDir locales;
+    if (!std::setlocale(LC_ALL, "tr_TR.UTF-8")) {
+        // Most machines have the locale's sources but not the compiled locale.
+        const std::string target = (locales / "tr_TR.UTF-8").string();
+        const char* argv[] = {"localedef", "-i", "tr_TR", "-f", "UTF-8", target.c_str(), nullptr};
+        g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
+                     nullptr, nullptr, nullptr);
+        setenv("LOCPATH", locales.path().c_str(), 1);
+    }
+    const bool turkish = std::setlocale(LC_ALL, "tr_TR.UTF-8") != nullptr;
+    unsetenv("LOCPATH");
+    if (!turkish) GTEST_SKIP() << "no Turkish locale on this machine";
     EXPECT_EQ(orgLower("SCAN.TIFF"), "scan.tiff");
     EXPECT_EQ(orgClassify("SCAN.TIFF", false, "").folder, "📸 Images");
     std::setlocale(LC_ALL, before.c_str());
