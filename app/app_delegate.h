@@ -3,6 +3,7 @@
 // for the life of the process. Each subsystem is a set of its methods, kept
 // in the folder of that subsystem.
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,6 +73,20 @@ public:
     std::optional<std::string> timeCfgJSON() const;
     void filesOp(const std::string& op, const std::vector<std::string>& scopes);
 
+    // Activity sensing.
+    void scrolled(double dx, double dy);
+    double idleSeconds();
+    std::optional<std::pair<std::string, std::string>> browserInfo(const std::string& bundle, const std::string& kind);
+    std::string axTitle(const RunningApp& app);
+    // Application id to browser kind: "safari" and "chrome" answer tab
+    // scripts, "title" browsers show only their window title.
+    static const std::map<std::string, std::string> browsers;
+
+    // Focus enforcement.
+    void pauseMedia(const std::optional<RunningApp>& app);
+    bool takingOver() const { return takeover; }
+    bool inWhackMode() const { return whacking; }
+
     // Read by the tests and by the subsystems that own them.
     const std::vector<Rect>& hits() const { return hitRects; }
     const std::string& currentCorner() const { return corner; }
@@ -83,6 +98,13 @@ private:
     void openAddress(const std::string& url);
     void openOrganizerFile(const std::string& path);
     void loadPage();
+    Json sampleOf(const RunningApp& app, const std::string& url, const std::string& title) const;
+    int scrollStreak(double now) const;
+    bool isOwn(const std::optional<std::string>& bundle) const;
+    void readTitle(const RunningApp& app, const std::string& bundle, bool changed, double now);
+    void startTakeover(bool hide);
+    void endTakeover();
+    void hideLater(const RunningApp& app);
 
     Platform& platform;
 
@@ -100,6 +122,23 @@ private:
     std::unique_ptr<TimerHandle> activityTimer;
     std::unique_ptr<TimerHandle> mouseTimer;
     std::unique_ptr<TimerHandle> hqTimer;
+
+    // Activity sensing.
+    std::optional<RunningApp> lastForeign;
+    std::string lastURL;
+    std::string lastTitle;
+    double lastBrowserCheck = 0;
+    double lastScroll = 0;
+    double scrollStart = 0;
+    std::unique_ptr<ScrollMonitor> scrollMonitor;
+    std::map<std::string, std::unique_ptr<TabScript>> scriptCache;
+
+    // Focus enforcement.
+    Rect savedFrame;
+    Rect whackFrame;
+    std::vector<std::unique_ptr<Cover>> covers;
+    // Hide requests are never cancelled, a takeover's end included; they stay until the app goes.
+    std::vector<std::unique_ptr<TimerHandle>> hideRequests;
 };
 
 }  // namespace ostrel

@@ -1,12 +1,17 @@
 #pragma once
 #include <memory>
 
+#include "platform/activity.h"
 #include "platform/clock.h"
 #include "platform/main_loop.h"
+#include "platform/media.h"
+#include "platform/overlays.h"
 #include "platform/panel.h"
 #include "platform/screens.h"
 #include "platform/settings.h"
 #include "platform/shared_workspace.h"
+#include "platform/speech.h"
+#include "platform/tab_scripting.h"
 #include "platform/web_view.h"
 
 namespace ostrel {
@@ -30,6 +35,11 @@ public:
     virtual std::unique_ptr<WebView> makeWebView(WebViewConfig config) = 0;
     // The companion panel showing that web view, created hidden and click-through.
     virtual std::unique_ptr<Panel> makePanel(WebView& content, const Rect& frame) = 0;
+    virtual Activity& activity() = 0;
+    virtual TabScripting& tabScripting() = 0;
+    virtual Overlays& overlays() = 0;
+    virtual Media& media() = 0;
+    virtual Speech& speech() = 0;
 };
 
 }  // namespace ostrel

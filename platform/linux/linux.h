@@ -17,6 +17,12 @@ std::unique_ptr<SharedWorkspace> makeSharedWorkspace();
 std::unique_ptr<WebView> makeWebView(WebViewConfig config);
 GtkWidget* widgetOf(WebView& view);
 std::unique_ptr<Panel> makePanel(GtkWidget* content, const Rect& frame);
+// Reads nothing without an X connection.
+std::unique_ptr<Activity> makeActivity(XConnection* x);
+std::unique_ptr<TabScripting> makeTabScripting();
+std::unique_ptr<Overlays> makeOverlays();
+std::unique_ptr<Media> makeMedia();
+std::unique_ptr<Speech> makeSpeech();
 
 // The top-left pixel space of the display, anchored on the primary monitor.
 ScreenSpace screenSpace();
@@ -37,6 +43,11 @@ public:
     SharedWorkspace& workspace() override { return *workspace_; }
     std::unique_ptr<WebView> makeWebView(WebViewConfig config) override;
     std::unique_ptr<Panel> makePanel(WebView& content, const Rect& frame) override;
+    Activity& activity() override { return *activity_; }
+    TabScripting& tabScripting() override { return *tabScripting_; }
+    Overlays& overlays() override { return *overlays_; }
+    Media& media() override { return *media_; }
+    Speech& speech() override { return *speech_; }
 
 private:
     SystemClock clock_;
@@ -46,6 +57,12 @@ private:
     std::unique_ptr<Screens> screens_;
     FileSettings settings_;
     std::unique_ptr<SharedWorkspace> workspace_;
+    std::unique_ptr<Activity> activity_;
+    std::unique_ptr<TabScripting> tabScripting_;
+    std::unique_ptr<Overlays> overlays_;
+    std::unique_ptr<Media> media_;
+    // Connects at once, so the first line is spoken without the daemon's start-up delay.
+    std::unique_ptr<Speech> speech_;
 };
 
 }  // namespace ostrel::linux_desktop

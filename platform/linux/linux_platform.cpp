@@ -7,7 +7,12 @@ LinuxPlatform::LinuxPlatform()
       x_(XConnection::open()),
       screens_(linux_desktop::makeScreens()),
       settings_(settingsPaths()),
-      workspace_(linux_desktop::makeSharedWorkspace()) {}
+      workspace_(linux_desktop::makeSharedWorkspace()),
+      activity_(linux_desktop::makeActivity(x_.get())),
+      tabScripting_(linux_desktop::makeTabScripting()),
+      overlays_(linux_desktop::makeOverlays()),
+      media_(linux_desktop::makeMedia()),
+      speech_(linux_desktop::makeSpeech()) {}
 
 std::unique_ptr<WebView> LinuxPlatform::makeWebView(WebViewConfig config) {
     return linux_desktop::makeWebView(std::move(config));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fake/fake_activity.h"
 #include "platform/json.h"
 #include "platform/platform.h"
 
@@ -185,9 +186,18 @@ public:
     void setFrame(const Rect& frame) override;
     void showInactive() override;
     void setClickShape(const ClickShape& shape) override;
-    void makeKey() override { ++makeKeys; }
+    void makeKey() override {
+        log_.push_back("makeKey");
+        ++makeKeys;
+    }
+    void setLevel(PanelLevel to) override {
+        log_.push_back(to == PanelLevel::Shield ? "level shield" : "level floating");
+        level = to;
+    }
+    void deactivate() override { log_.push_back("deactivate"); }
 
     WebView* content;
+    PanelLevel level = PanelLevel::Floating;
     bool shown = false;
     std::vector<ClickShape> shapes;
     int makeKeys = 0;
@@ -209,6 +219,11 @@ public:
     SharedWorkspace& workspace() override { return desktop; }
     std::unique_ptr<WebView> makeWebView(WebViewConfig config) override;
     std::unique_ptr<Panel> makePanel(WebView& content, const Rect& frame) override;
+    Activity& activity() override { return sensed; }
+    TabScripting& tabScripting() override { return scripting; }
+    Overlays& overlays() override { return overlayWindows; }
+    Media& media() override { return players; }
+    Speech& speech() override { return voice; }
 
     // Where the core's files go.
     std::filesystem::path supportDir() const { return temp / "support"; }
@@ -223,6 +238,11 @@ public:
     FakeSettings fakeSettings;
     Settings* activeSettings = &fakeSettings;  // a test may put real file settings here
     FakeWorkspace desktop{log};
+    FakeActivity sensed{log};
+    FakeTabScripting scripting;
+    FakeOverlays overlayWindows{log};
+    FakeMedia players{log};
+    FakeSpeech voice{log};
     // Owned by the app; null until it made them.
     FakeWebView* web = nullptr;
     FakePanel* panel = nullptr;
