@@ -352,6 +352,7 @@ class Session(_Owner):
                         XDG_CACHE_HOME=os.path.join(self.home, ".cache"), XDG_RUNTIME_DIR=runtime,
                         G_MESSAGES_DEBUG="ostrel", NO_AT_BRIDGE="1", GTK_A11Y="none")
         self.env.pop("BROWSER", None)
+        self._no_speech_autospawn()
         try:
             self._start_bus()
         except BaseException:
@@ -368,6 +369,13 @@ class Session(_Owner):
         if not address:
             raise OSError("dbus-daemon printed no address")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+    def _no_speech_autospawn(self):
+        """Speech-dispatcher started by the app would outlive the session: tests that speak start their own."""
+        conf = os.path.join(self.config, "speech-dispatcher")
+        os.makedirs(conf, exist_ok=True)
+        with open(os.path.join(conf, "speechd.conf"), "w") as f:
+            f.write("DisableAutoSpawn\n")
 
     def set_info(self, **keys):
         with open(self.info, "w") as f:
