@@ -1,4 +1,6 @@
 // The once-a-second activity sample and the scroll streak behind it.
+#include <glib.h>
+
 #include <cmath>
 
 #include "app/app_delegate.h"
@@ -23,7 +25,11 @@ std::string withoutLeftToRightMarks(std::string name) {
 
 }  // namespace
 
+// OSTREL_NO_SAMPLER=1 leaves the sampler out, so bench/sampler.py can
+// weigh what it costs the app at rest.
 void AppDelegate::startScrollMonitor() {
+    sampling = !g_getenv("OSTREL_NO_SAMPLER");
+    if (!sampling) return;
     scrollMonitor = platform.activity().monitorScroll([this](double dx, double dy) { scrolled(dx, dy); });
 }
 
@@ -55,7 +61,7 @@ Json AppDelegate::sampleOf(const RunningApp& app, const std::string& url, const 
 }
 
 void AppDelegate::pushActivity() {
-    if (takeover) return;
+    if (takeover || !sampling) return;
     const double now = platform.clock().seconds();
     auto front = platform.activity().frontmostApplication();
     if (!front) {

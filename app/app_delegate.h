@@ -131,6 +131,7 @@ private:
     double lastScroll = 0;
     double scrollStart = 0;
     std::unique_ptr<ScrollMonitor> scrollMonitor;
+    bool sampling = true;
     std::map<std::string, std::unique_ptr<TabScript>> scriptCache;
 
     // Focus enforcement.

@@ -98,18 +98,36 @@ public:
             XIQueryVersion(x_->display(), &major, &minor) != Success) {
             xiOpcode_ = 0;
         }
+        listener_ = x_->listen([this](XEvent& e) { propertyChanged(e); });
+        watchRoot();
+    }
+    ~XActivity() override {
+        if (x_) x_->unlisten(listener_);
     }
 
+    // The active window and its title are read again only after the window
+    // manager or the window says they changed, so a sample costs no round
+    // trip for them.
     std::optional<RunningApp> frontmostApplication() override {
         if (!x_) return std::nullopt;
-        XErrorTrap trap(*x_);
-        const Window active = windowProperty(x_->root(), "_NET_ACTIVE_WINDOW");
-        if (active == None) return std::nullopt;
+        x_->drain();
+        if (!activeKnown_) {
+            XErrorTrap trap(*x_);
+            active_ = windowProperty(x_->root(), "_NET_ACTIVE_WINDOW");
+            activeKnown_ = trap.sync() == Success;
+        }
+        if (active_ == None) return std::nullopt;
         // A window keeps its owner for life: look it up once.
-        if (active != seenWindow_) {
-            auto app = describe(active);
-            if (trap.sync() != Success || !app) return std::nullopt;
-            seenWindow_ = active;
+        if (active_ != seen_.window) {
+            XErrorTrap trap(*x_);
+            if (seen_.window != None) XSelectInput(x_->display(), seen_.window, NoEventMask);
+            XSelectInput(x_->display(), active_, PropertyChangeMask);
+            auto app = describe(active_);
+            titleKnown_ = false;
+            if (trap.sync() != Success || !app) {
+                seen_ = RunningApp{};
+                return std::nullopt;
+            }
             seen_ = *app;
         }
         return seen_;
@@ -117,10 +135,17 @@ public:
 
     std::string focusedTitle(const RunningApp& app) override {
         if (!x_ || app.window == None) return "";
+        const bool watched = app.window == seen_.window;
+        if (watched && titleKnown_) return title_;
         XErrorTrap trap(*x_);
         auto title = textProperty(app.window, "_NET_WM_NAME", x_->atom("UTF8_STRING"));
         if (!title) title = legacyName(app.window);
-        return trap.sync() == Success ? title.value_or("") : "";
+        if (trap.sync() != Success) return "";
+        if (watched) {
+            title_ = title.value_or("");
+            titleKnown_ = true;
+        }
+        return title.value_or("");
     }
 
     double idleSeconds() override {
@@ -146,6 +171,24 @@ public:
     }
 
 private:
+    // Another user of the connection may have selected events on the root
+    // already: add to its mask, never replace it.
+    void watchRoot() {
+        XErrorTrap trap(*x_);
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(x_->display(), x_->root(), &attributes)) return;
+        XSelectInput(x_->display(), x_->root(), attributes.your_event_mask | PropertyChangeMask);
+    }
+
+    void propertyChanged(const XEvent& event) {
+        if (event.type != PropertyNotify) return;
+        const XPropertyEvent& p = event.xproperty;
+        if (p.window == x_->root() && p.atom == x_->atom("_NET_ACTIVE_WINDOW")) activeKnown_ = false;
+        if (p.window == seen_.window && (p.atom == x_->atom("_NET_WM_NAME") || p.atom == XA_WM_NAME)) {
+            titleKnown_ = false;
+        }
+    }
+
     std::optional<RunningApp> describe(Window w) {
         RunningApp app;
         app.window = w;
@@ -258,8 +301,12 @@ private:
     XConnection* x_;
     XPtr<XScreenSaverInfo> saver_;
     int xiOpcode_ = 0;
-    Window seenWindow_ = None;
-    RunningApp seen_;
+    int listener_ = 0;
+    bool activeKnown_ = false;
+    Window active_ = None;
+    RunningApp seen_;  // the application of the active window, watched for title changes
+    bool titleKnown_ = false;
+    std::string title_;
     std::map<std::string, std::string> names_;
 };
 
