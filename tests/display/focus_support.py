@@ -8,11 +8,13 @@ fixed places near its top left, and sends every activity sample back as a
 import os
 import re
 import subprocess
-import sys
 import textwrap
+import threading
+import time
+import ctypes
 
 from coach_support import Conversation
-from harness import PAGES, DesktopTest, gi_python, spawn, wait_for
+from harness import PAGES, DesktopTest, _xlib, gi_python, spawn, wait_for
 
 EFFECTS_PAGE = os.path.join(PAGES, "effects.html")
 BUTTONS = ["takeover", "stay", "off", "whack", "unwhack", "flash", "speak", "again"]
@@ -37,6 +39,69 @@ GTK_APP = textwrap.dedent("""
     app.connect("activate", activate)
     app.run([])
 """)
+
+
+class RootWatcher:
+    """Sees every window created and destroyed on the root (xev), override-redirect ones included.
+
+    Short-lived windows, such as a flash that lasts half a second, are missed
+    by polling; the server's own notifications are not."""
+
+    PLACED = re.compile(r"^(CreateNotify|ConfigureNotify) event.*?(?:parent|event) 0x[0-9a-f]+, window (0x[0-9a-f]+), "
+                        r"\((-?\d+),(-?\d+)\), width (\d+), height (\d+).*?override (YES|NO)", re.S)
+    DESTROYED = re.compile(r"^DestroyNotify event.*?event 0x[0-9a-f]+, window (0x[0-9a-f]+)", re.S)
+
+    def __init__(self, desktop, procs):
+        self.text = ""
+        self.lock = threading.Lock()
+        self.proc = spawn(["xev", "-root", "-event", "substructure"], desktop.env, stdout=subprocess.PIPE,
+                          stderr=subprocess.DEVNULL, text=True)
+        procs.append(self.proc)
+        threading.Thread(target=self._read, daemon=True).start()
+        wait_for(lambda: self._probe(desktop) and "CreateNotify" in self.text, "xev to watch the root")
+
+    @staticmethod
+    def _probe(desktop):
+        """Creates and destroys a window of our own, which xev reports once it watches."""
+        x11, _ = _xlib()
+        x11.XCreateSimpleWindow.restype = ctypes.c_ulong
+        x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + \
+            [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        dpy = x11.XOpenDisplay(desktop.display.encode())
+        try:
+            w = x11.XCreateSimpleWindow(dpy, x11.XDefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0)
+            x11.XDestroyWindow(dpy, w)
+            x11.XSync(dpy, 0)
+        finally:
+            x11.XCloseDisplay(dpy)
+        time.sleep(0.05)
+        return True
+
+    def _read(self):
+        for line in self.proc.stdout:
+            with self.lock:
+                self.text += line
+
+    def popups(self):
+        """Override-redirect windows created so far: {id: (every (x, y, w, h) it had, destroyed)}."""
+        with self.lock:
+            blocks = self.text.split("\n\n")
+        out = {}
+        for block in blocks:
+            block = block.strip()
+            placed = self.PLACED.match(block)
+            if placed and placed[7] == "YES":
+                geometries, gone = out.get(placed[2], (set(), False))
+                geometries.add(tuple(int(v) for v in placed.groups()[2:6]))
+                out[placed[2]] = (geometries, gone)
+            destroyed = self.DESTROYED.match(block)
+            if destroyed and destroyed[1] in out:
+                out[destroyed[1]] = (out[destroyed[1]][0], True)
+        return out
 
 
 class FocusTest(DesktopTest):

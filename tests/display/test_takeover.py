@@ -1,9 +1,10 @@
 """Takeover and whack mode on a desktop of two monitors, and the red flash over both."""
 import re
+import subprocess
 import unittest
 
-from focus_support import FocusTest
-from harness import wait_for
+from focus_support import FocusTest, RootWatcher
+from harness import gi_python, spawn, wait_for
 
 MONITORS = [(1920, 1080), (1600, 900)]
 FRAMES = [(0, 0, 1920, 1080), (1920, 0, 1600, 900)]
@@ -82,13 +83,41 @@ class TwoMonitors(FocusTest):
         self.assertEqual(self.covers(), [])
         app.wait_geometry(home)
 
+    def flash_over_both_monitors(self, app):
+        watcher = RootWatcher(self.desktop, self.session.procs)
+        self.press(app, "flash")
+        screens = lambda: sorted(g for seen, _ in watcher.popups().values() for g in seen if g in FRAMES)
+        wait_for(lambda: screens() == sorted(FRAMES), "a flash window on each monitor")
+        wait_for(lambda: all(gone for _, gone in watcher.popups().values()), "the flashes to go", timeout=3)
+        self.assertEqual(sum(1 for line in list(app.stderr_lines) if line.endswith("flash over")), 2)
+
     def test_flash_covers_both_monitors_then_goes(self):
         app, talk, xterm = self.start_on(0)
-        self.press(app, "flash")
-        flashes = lambda: sorted(self.desktop.geometry(w) for w in self.windows_named("Ostrel flash"))
-        wait_for(lambda: flashes() == sorted(FRAMES), "a flash on each monitor")
-        wait_for(lambda: self.windows_named("Ostrel flash") == [], "the flashes to fade out", timeout=3)
-        self.assertEqual(sum(1 for line in list(app.stderr_lines) if line.endswith("flash over")), 2)
+        self.flash_over_both_monitors(app)
+
+    def test_quitting_during_a_takeover_leaves_nothing_behind(self):
+        app, talk, xterm = self.start_on(0)
+        self.press(app, "stay")
+        wait_for(lambda: self.covers(), "the cover")
+        self.press(app, "flash", origin=FRAMES[0][:2])
+        app.proc.terminate()
+        self.assertEqual(app.proc.wait(10), 0)
+        self.assertEqual(self.covers(), [])
+        self.assertEqual(self.windows_named("Ostrel flash"), [])
+
+    def test_with_a_compositor_the_flash_fades_over_both_monitors(self):
+        compositor = spawn(["xcompmgr", "-n"], self.session.env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+        self.session.procs.append(compositor)
+        wait_for(self.compositing, "the compositor to run")
+        app, talk, xterm = self.start_on(1)
+        self.flash_over_both_monitors(app)
+
+    def compositing(self):
+        """Whether some client owns the compositing manager selection of screen 0."""
+        script = ("import gi; gi.require_version('Gdk', '3.0'); from gi.repository import Gdk; "
+                  "print(Gdk.Screen.get_default().is_composited())")
+        return self.desktop.run(gi_python(), "-c", script, check=False).stdout.strip() == "True"
 
 
 if __name__ == "__main__":
