@@ -105,6 +105,8 @@ private:
     void startTakeover(bool hide);
     void endTakeover();
     void hideLater(const RunningApp& app);
+    void spreadPanel(const std::optional<Screen>& screen, ClickMode clicks);
+    void restorePanel(const Rect& frame);
 
     Platform& platform;
 

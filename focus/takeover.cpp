@@ -59,10 +59,7 @@ void AppDelegate::startTakeover(bool hide) {
     const std::optional<RunningApp> app = lastForeign;
     savedFrame = panel->frame();
     const auto screen = targetScreen();
-    panel->setLevel(PanelLevel::Shield);
-    if (screen) panel->setFrame(screen->frame);
-    lastClick = ClickShape{ClickMode::Everywhere, {}};
-    panel->setClickShape(*lastClick);
+    spreadPanel(screen, ClickMode::Everywhere);
     for (const Screen& other : platform.screens().screens()) {
         if (screen && other == *screen) continue;
         covers.push_back(platform.overlays().cover(other, kCoverColour));
@@ -78,13 +75,7 @@ void AppDelegate::hideLater(const RunningApp& app) {
 
 void AppDelegate::endTakeover() {
     covers.clear();
-    panel->setLevel(PanelLevel::Floating);
-    if (savedFrame.width > 0) {
-        panel->setFrame(savedFrame);
-    } else {
-        placePanel();
-    }
-    lastClick.reset();
+    restorePanel(savedFrame);
     panel->deactivate();
     panel->showInactive();
 }
@@ -98,17 +89,27 @@ void AppDelegate::setWhack(bool on) {
         auto screen = screenHolding(all, panel->frame());
         if (!screen) screen = platform.screens().mainScreen();
         if (!screen && !all.empty()) screen = all.front();
-        panel->setLevel(PanelLevel::Shield);
-        lastClick = ClickShape{ClickMode::Nowhere, {}};
-        panel->setClickShape(*lastClick);
-        if (screen) panel->setFrame(screen->frame);
-        return;
+        spreadPanel(screen, ClickMode::Nowhere);
+    } else if (whacking) {
+        whacking = false;
+        restorePanel(whackFrame);
     }
-    if (!whacking) return;
-    whacking = false;
+}
+
+// Above every window and over the whole screen, taking clicks everywhere or nowhere.
+void AppDelegate::spreadPanel(const std::optional<Screen>& screen, ClickMode clicks) {
+    panel->setLevel(PanelLevel::Shield);
+    if (screen) panel->setFrame(screen->frame);
+    lastClick = ClickShape{clicks, {}};
+    panel->setClickShape(*lastClick);
+}
+
+// A frame never saved puts the panel back in its corner; the click-through
+// logic applies its own shape at its next tick.
+void AppDelegate::restorePanel(const Rect& frame) {
     panel->setLevel(PanelLevel::Floating);
-    if (whackFrame.width > 0) {
-        panel->setFrame(whackFrame);
+    if (frame.width > 0) {
+        panel->setFrame(frame);
     } else {
         placePanel();
     }

@@ -171,9 +171,9 @@ class CoachTest(DesktopTest):
         wait_for(lambda: talk.hits() is not None and self.card(talk) is None, "the card to close")
 
     def wait_full_panel_hits(self, app, talk):
-        w, h = self.panel_size(app)
+        # The panel may still be growing to its monitor when the page first says so.
         try:
-            wait_for(lambda: talk.hits() == [(0, 0, w, h)], "the page to take the whole panel")
+            wait_for(lambda: talk.hits() == [(0, 0) + self.panel_size(app)], "the page to take the whole panel")
         except AssertionError as e:
             raise AssertionError(f"{e}; it reported {talk.hits()}") from None
 

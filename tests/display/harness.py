@@ -453,14 +453,19 @@ class App:
         return self.proc.poll() is None
 
     def panel(self):
-        """The panel's window id, once it is mapped at its real size."""
+        """The panel's window id, once it is mapped at its real size.
+
+        Found once: later the panel may fill a monitor for a takeover."""
+        if getattr(self, "_panel", None):
+            return self._panel
         def find():
             assert self.alive(), f"ostrel exited with {self.proc.returncode}:\n{self.log}"
             for wid in self.desktop.visible_windows("^Ostrel$", pid=self.proc.pid):
-                if self.desktop.geometry(wid)[2] == PANEL_W:
+                if self.desktop.geometry(wid)[2] >= PANEL_W:  # wider when it starts in a takeover
                     return wid
             return None
-        return wait_for(find, "the panel to be mapped")
+        self._panel = wait_for(find, "the panel to be mapped")
+        return self._panel
 
     def wait_geometry(self, expected):
         wid = self.panel()
