@@ -48,16 +48,15 @@ int AppDelegate::scrollStreak(double now) const {
     return now - lastScroll < kStreakGap ? wholeSeconds(lastScroll - scrollStart) : 0;
 }
 
-Json AppDelegate::sampleOf(const RunningApp& app, const std::string& url, const std::string& title) const {
+Json AppDelegate::sampleOf(const RunningApp& app, const std::string& url, const std::string& title, double now) {
     const std::string bundle = app.bundle.value_or("");
-    const double now = platform.clock().seconds();
     return Json{{"app", app.name},
                 {"bundle", bundle},
                 {"url", url},
                 {"title", title},
                 {"browser", browsers.contains(bundle)},
                 {"scrollStreak", scrollStreak(now)},
-                {"idle", wholeSeconds(platform.activity().idleSeconds())}};
+                {"idle", wholeSeconds(idleSeconds())}};
 }
 
 void AppDelegate::pushActivity() {
@@ -65,25 +64,26 @@ void AppDelegate::pushActivity() {
     const double now = platform.clock().seconds();
     auto front = platform.activity().frontmostApplication();
     if (!front) {
-        callJS("TAVIK.activity", sampleOf({}, "", ""));
+        callJS("TAVIK.activity", sampleOf({}, "", "", now));
         return;
     }
     // Ostrel's own panel in front tells nothing: report where the user was.
     if (isOwn(front->bundle)) {
-        callJS("TAVIK.activity", sampleOf(lastForeign.value_or(RunningApp{}), lastURL, lastTitle));
+        callJS("TAVIK.activity", sampleOf(lastForeign.value_or(RunningApp{}), lastURL, lastTitle, now));
         return;
     }
     const bool changed = !lastForeign || lastForeign->bundle != front->bundle;
     lastForeign = *front;
     RunningApp shown = *front;
     shown.name = withoutLeftToRightMarks(front->name);
-    readTitle(*front, front->bundle.value_or(""), changed, now);
-    callJS("TAVIK.activity", sampleOf(shown, lastURL, lastTitle));
+    readTitle(*front, changed, now);
+    callJS("TAVIK.activity", sampleOf(shown, lastURL, lastTitle, now));
 }
 
 // A browser's tab is read on a switch and then at most every kBrowserRecheck;
 // any other application's title on every tick.
-void AppDelegate::readTitle(const RunningApp& app, const std::string& bundle, bool changed, double now) {
+void AppDelegate::readTitle(const RunningApp& app, bool changed, double now) {
+    const std::string bundle = app.bundle.value_or("");
     auto kind = browsers.find(bundle);
     if (kind == browsers.end()) {
         lastURL.clear();

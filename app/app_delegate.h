@@ -98,10 +98,10 @@ private:
     void openAddress(const std::string& url);
     void openOrganizerFile(const std::string& path);
     void loadPage();
-    Json sampleOf(const RunningApp& app, const std::string& url, const std::string& title) const;
+    Json sampleOf(const RunningApp& app, const std::string& url, const std::string& title, double now);
     int scrollStreak(double now) const;
     bool isOwn(const std::optional<std::string>& bundle) const;
-    void readTitle(const RunningApp& app, const std::string& bundle, bool changed, double now);
+    void readTitle(const RunningApp& app, bool changed, double now);
     void startTakeover(bool hide);
     void endTakeover();
     void hideLater(const RunningApp& app);

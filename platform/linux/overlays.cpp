@@ -40,12 +40,13 @@ public:
     OverlayWindow(const OverlayWindow&) = delete;
     OverlayWindow& operator=(const OverlayWindow&) = delete;
 
-    void show() {
-        gtk_widget_realize(window_);
-        gtk_widget_show(window_);
-    }
+    void show() { gtk_widget_show(window_); }
 
-    GdkWindow* gdk() const { return gtk_widget_get_window(window_); }
+    // Realised on first use, so shapes can be set before the window is shown.
+    GdkWindow* gdk() const {
+        gtk_widget_realize(window_);
+        return gtk_widget_get_window(window_);
+    }
     const GdkRectangle& size() const { return size_; }
 
     void setLevel(double level) {
@@ -85,10 +86,10 @@ class Flash {
 public:
     Flash(GtkOverlays& owner, const Screen& screen, Rgba colour, std::chrono::milliseconds fade)
         : owner_(owner), window_(screen, colour, "Ostrel flash"), fade_(fade), start_(g_get_monotonic_time()) {
-        window_.show();
         Region none(cairo_region_create());
         gdk_window_input_shape_combine_region(window_.gdk(), none.get(), 0, 0);
         if (!OverlayWindow::composited()) gdk_window_shape_combine_region(window_.gdk(), frame().get(), 0, 0);
+        window_.show();
         timer_ = g_timeout_add(16, &Flash::tick, this);
     }
     ~Flash() {

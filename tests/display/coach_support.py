@@ -159,9 +159,9 @@ class CoachTest(DesktopTest):
 
         Each card these tests open differs in height from the one before it, so
         a new card always comes with new hit areas."""
-        _, h = self.panel_size(app)
-        bottom = h - CARD_BOTTOM_GAP
-        card = wait_for(lambda: (lambda c: c if c and c[1] + c[3] == bottom else None)(self.card(talk, True)),
+        # The panel's height is read afresh: after a takeover it may still be shrinking back.
+        bottom = lambda: self.panel_size(app)[1] - CARD_BOTTOM_GAP
+        card = wait_for(lambda: (lambda c: c if c and c[1] + c[3] == bottom() else None)(self.card(talk, True)),
                         "a card to open and settle")
         self.wait_clickable(app, card)
         self.wait_painted(app, 220, card[1] + 3)
