@@ -63,6 +63,26 @@ class TwoMonitors(FocusTest):
         wait_for(lambda: self.active_window() == xterm, "the xterm to have the keyboard again")
         self.assertNotIn("HIDDEN", self.window_state(xterm))
 
+    def stacking(self):
+        """Managed windows from bottom to top."""
+        out = self.desktop.xprop_root("_NET_CLIENT_LIST_STACKING")
+        return [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", out)]
+
+    def test_takeover_rises_above_a_focused_full_screen_window(self):
+        self.desktop.set_primary("DUMMY0")
+        app, talk = self.start_effects()
+        wid = app.panel()
+        # The page starts the takeover once it sees this title in front.
+        proc = spawn(["xterm", "-T", "take over now", "-fullscreen", "-e", "sleep", "600"], self.session.env,
+                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.session.procs.append(proc)
+        full = wait_for(lambda: self.desktop.visible_windows("^take over now$"), "the full-screen xterm")[0]
+        wait_for(lambda: "FULLSCREEN" in self.window_state(full), "the xterm to be full screen")
+        talk.wait("takeover", "the page to start the takeover", on=True)
+        wait_for(lambda: self.desktop.geometry(wid) == FRAMES[0], "the panel to fill its monitor")
+        wait_for(lambda: self.stacking().index(wid) > self.stacking().index(full), "the panel over the xterm")
+        self.assertEqual(self.active_window(), wid)
+
     def test_no_samples_during_a_takeover(self):
         app, talk, xterm = self.start_on(0)
         self.press(app, "stay")
