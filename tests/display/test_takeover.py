@@ -72,6 +72,7 @@ class TwoMonitors(FocusTest):
         self.desktop.set_primary("DUMMY0")
         app, talk = self.start_effects()
         wid = app.panel()
+        self.desktop.move(100, 100)  # the takeover fills the monitor under the pointer
         # The page starts the takeover once it sees this title in front.
         proc = spawn(["xterm", "-T", "take over now", "-fullscreen", "-e", "sleep", "600"], self.session.env,
                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
