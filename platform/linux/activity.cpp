@@ -93,6 +93,7 @@ public:
         if (!x_) return;
         int event = 0, error = 0;
         if (XScreenSaverQueryExtension(x_->display(), &event, &error)) saver_.reset(XScreenSaverAllocInfo());
+        hasXRes_ = XResQueryExtension(x_->display(), &event, &error);
         int major = 2, minor = 2;
         if (XQueryExtension(x_->display(), "XInputExtension", &xiOpcode_, &event, &error) &&
             XIQueryVersion(x_->display(), &major, &minor) != Success) {
@@ -219,19 +220,23 @@ private:
         return it->second;
     }
 
-    // Clients that set no _NET_WM_PID are asked of the server itself.
+    // The server knows the pid of a local client for certain; a sandboxed
+    // one (Flatpak) writes the pid from inside its own namespace into
+    // _NET_WM_PID, which is left for clients the server cannot see.
     int pidOf(Window w) {
-        if (auto pid = cardinalProperty(w, "_NET_WM_PID")) return int(*pid);
         XResClientIdSpec spec{w, XRES_CLIENT_ID_PID_MASK};
         long count = 0;
         XResClientIdValue* values = nullptr;
-        if (XResQueryClientIds(x_->display(), 1, &spec, &count, &values) != Success) return 0;
         int pid = 0;
-        for (long i = 0; i < count && !pid; ++i) {
-            if (XResGetClientIdType(&values[i]) == XRES_CLIENT_ID_PID) pid = XResGetClientPid(&values[i]);
+        if (hasXRes_ && XResQueryClientIds(x_->display(), 1, &spec, &count, &values) == Success) {
+            for (long i = 0; i < count && pid <= 0; ++i) {
+                if (XResGetClientIdType(&values[i]) == XRES_CLIENT_ID_PID) pid = XResGetClientPid(&values[i]);
+            }
+            XResClientIdsDestroy(count, values);
         }
-        XResClientIdsDestroy(count, values);
-        return pid > 0 ? pid : 0;
+        if (pid > 0) return pid;
+        if (auto wmPid = cardinalProperty(w, "_NET_WM_PID")) return int(*wmPid);
+        return 0;
     }
 
     std::vector<Window> clientWindows() {
@@ -300,6 +305,7 @@ private:
 
     XConnection* x_;
     XPtr<XScreenSaverInfo> saver_;
+    bool hasXRes_ = false;
     int xiOpcode_ = 0;
     int listener_ = 0;
     bool activeKnown_ = false;
