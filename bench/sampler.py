@@ -21,7 +21,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "display"))
 sys.path.insert(0, HERE)
 
 from harness import Desktop, Session, spawn, stop_group, wait_for  # noqa: E402
-from idle import TICKS, Subject, comm, cpu_ticks  # noqa: E402
+from idle import TICKS, Subject, measure_cpu  # noqa: E402
 
 
 def start_xterm(desktop, session):
@@ -74,18 +74,10 @@ def main():
         off.wait_ready(60)
         print(f"\nwarming up {args.warmup:.0f} s, then measuring {args.measure:.0f} s with no input ...", flush=True)
         time.sleep(args.warmup)
-        t0 = time.monotonic()
-        before = {s.name: cpu_ticks(s.pids()) for s in subjects}
-        time.sleep(args.measure)
-        wall = time.monotonic() - t0
+        wall, cpu = measure_cpu(subjects, args.measure)
         for s in subjects:
-            after = cpu_ticks(s.pids())
-            per = {pid: t - before[s.name].get(pid, 0) for pid, t in after.items()}
-            cpu = 100.0 * sum(per.values()) / TICKS / wall
-            parts = ", ".join(f"{comm(pid)} {100.0 * t / TICKS / wall:.3f}" for pid, t in per.items())
-            print(f"{s.name:12} idle CPU {cpu:.3f} % of a core  ({parts})")
-            if s.proc.poll() is not None:
-                raise SystemExit(f"{s.name} exited during the measurement")
+            parts = ", ".join(f"{p} {c:.3f}" for p, c in cpu[s.name]["by_process"].items())
+            print(f"{s.name:12} idle CPU {cpu[s.name]['cpu']:.3f} % of a core  ({parts})")
         print(f"CPU resolution: {100.0 / TICKS / wall:.3f} % of a core (one clock tick over {wall:.0f} s)")
     finally:
         for s in subjects:
