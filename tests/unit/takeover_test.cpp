@@ -178,6 +178,20 @@ TEST_F(TakeoverTest, WhackOnTheSecondMonitorFillsThatOne) {
     EXPECT_EQ(platform.panel->frame(), kRight.frame);
 }
 
+TEST_F(TakeoverTest, APanelWithoutAFrameGoesBackToItsCorner) {
+    for (bool whack : {false, true}) {
+        platform.panel->setFrame({});
+        if (whack) {
+            app.setWhack(true);
+            app.setWhack(false);
+        } else {
+            app.setTakeover(true, false);
+            app.setTakeover(false, false);
+        }
+        EXPECT_EQ(platform.panel->frame(), home) << (whack ? "whack" : "takeover");
+    }
+}
+
 TEST_F(TakeoverTest, WhackOffWithoutWhackDoesNothing) {
     platform.log.clear();
     app.setWhack(false);
