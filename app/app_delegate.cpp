@@ -13,6 +13,9 @@ AppDelegate::~AppDelegate() {
     mouseTimer.reset();
     activityTimer.reset();
     sweepTimer.reset();
+    hideRequests.clear();
+    scrollMonitor.reset();
+    covers.clear();
 }
 
 }  // namespace ostrel

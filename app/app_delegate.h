@@ -3,6 +3,7 @@
 // for the life of the process. Each subsystem is a set of its methods, kept
 // in the folder of that subsystem.
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,6 +91,20 @@ public:
     std::optional<Json> readTimeLog() const;
     void filesOp(const std::string& op, const std::vector<std::string>& scopes);
 
+    // Activity sensing.
+    void scrolled(double dx, double dy);
+    double idleSeconds();
+    std::optional<std::pair<std::string, std::string>> browserInfo(const std::string& bundle, const std::string& kind);
+    std::string axTitle(const RunningApp& app);
+    // Application id to browser kind: "safari" and "chrome" answer tab
+    // scripts, "title" browsers show only their window title.
+    static const std::map<std::string, std::string> browsers;
+
+    // Focus enforcement.
+    void pauseMedia(const std::optional<RunningApp>& app);
+    bool takingOver() const { return takeover; }
+    bool inWhackMode() const { return whacking; }
+
     // Read by the tests and by the subsystems that own them.
     const std::vector<Rect>& hits() const { return hitRects; }
     const std::string& currentCorner() const { return corner; }
@@ -105,6 +120,15 @@ private:
     void openAddress(const std::string& url);
     void openOrganizerFile(const std::string& path);
     void loadPage();
+    Json sampleOf(const RunningApp& app, const std::string& url, const std::string& title, double now);
+    int scrollStreak(double now) const;
+    bool isOwn(const std::optional<std::string>& bundle) const;
+    void readTitle(const RunningApp& app, bool changed, double now);
+    void startTakeover(bool hide);
+    void endTakeover();
+    void hideLater(const RunningApp& app);
+    void spreadPanel(const std::optional<Screen>& screen, ClickMode clicks);
+    void restorePanel(const Rect& frame);
 
     Platform& platform;
 
@@ -127,6 +151,24 @@ private:
     std::unique_ptr<HotKey> hkSpace;
     // Tidy work on other threads checks this before it answers.
     std::shared_ptr<const bool> tidyAlive = std::make_shared<const bool>(true);
+
+    // Activity sensing.
+    std::optional<RunningApp> lastForeign;
+    std::string lastURL;
+    std::string lastTitle;
+    double lastBrowserCheck = 0;
+    double lastScroll = 0;
+    double scrollStart = 0;
+    std::unique_ptr<ScrollMonitor> scrollMonitor;
+    bool sampling = true;
+    std::map<std::string, std::unique_ptr<TabScript>> scriptCache;
+
+    // Focus enforcement.
+    Rect savedFrame;
+    Rect whackFrame;
+    std::vector<std::unique_ptr<Cover>> covers;
+    // Hide requests are never cancelled, a takeover's end included; they stay until the app goes.
+    std::vector<std::unique_ptr<TimerHandle>> hideRequests;
 };
 
 }  // namespace ostrel

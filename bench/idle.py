@@ -116,6 +116,24 @@ class Subject:
         return tree(self.proc.pid)
 
 
+def measure_cpu(subjects, seconds):
+    """The wall time measured, and for each subject its tree's CPU as a % of one core, in all and by process."""
+    t0 = time.monotonic()
+    before = {s.name: cpu_ticks(s.pids()) for s in subjects}
+    time.sleep(seconds)
+    wall = time.monotonic() - t0
+    out = {}
+    for s in subjects:
+        per = {pid: t - before[s.name].get(pid, 0) for pid, t in cpu_ticks(s.pids()).items()}
+        out[s.name] = {
+            "by_process": {f"{comm(pid)}[{pid}]": 100.0 * t / TICKS / wall for pid, t in per.items()},
+            "cpu": 100.0 * sum(per.values()) / TICKS / wall,
+        }
+        if s.proc.poll() is not None:
+            raise SystemExit(f"{s.name} exited during the measurement")
+    return wall, out
+
+
 def main():
     root = os.path.normpath(os.path.join(HERE, ".."))
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
@@ -154,25 +172,12 @@ def main():
         print(f"page: {page}")
         print(f"warming up {args.warmup:.0f} s, then measuring {args.measure:.0f} s with no input ...", flush=True)
         time.sleep(args.warmup)
-        t0 = time.monotonic()
-        before = {s.name: cpu_ticks(s.pids()) for s in subjects}
-        time.sleep(args.measure)
-        wall = time.monotonic() - t0
+        wall, cpu = measure_cpu(subjects, args.measure)
         results = {}
         for s in subjects:
             pids = s.pids()
-            after = cpu_ticks(pids)
-            per = {pid: t - before[s.name].get(pid, 0) for pid, t in after.items()}
-            used = sum(per.values())
-            results[s.name] = {
-                "by_process": {f"{comm(pid)}[{pid}]": 100.0 * t / TICKS / wall for pid, t in per.items()},
-                "ready": s.ready_after * 1000,
-                "cpu": 100.0 * used / TICKS / wall,
-                "pss": pss_kib(pids) / 1024,
-                "procs": len(pids),
-            }
-            if s.proc.poll() is not None:
-                raise SystemExit(f"{s.name} exited during the measurement")
+            results[s.name] = dict(cpu[s.name], ready=s.ready_after * 1000, pss=pss_kib(pids) / 1024,
+                                   procs=len(pids))
     finally:
         for s in subjects:
             stop_group(s.proc)

@@ -16,6 +16,10 @@ struct ClickShape {
     bool operator==(const ClickShape&) const = default;
 };
 
+// Where the panel stacks: above ordinary windows, or above everything,
+// full-screen windows included.
+enum class PanelLevel { Floating, Shield };
+
 // The borderless, transparent, always-on-top companion window holding the web view.
 class Panel {
 public:
@@ -27,6 +31,10 @@ public:
     virtual void setClickShape(const ClickShape& shape) = 0;
     // Gives the panel keyboard focus so key presses reach the page.
     virtual void makeKey() = 0;
+    virtual void setLevel(PanelLevel level) = 0;
+    // Gives the keyboard back to the window that had it before makeKey, when
+    // it is still there and not minimised, and keeps the panel in front.
+    virtual void deactivate() = 0;
 };
 
 }  // namespace ostrel

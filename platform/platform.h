@@ -2,16 +2,21 @@
 #include <memory>
 
 #include "platform/accessibility.h"
+#include "platform/activity.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/hot_keys.h"
 #include "platform/home_folders.h"
 #include "platform/main_loop.h"
 #include "platform/menus.h"
+#include "platform/media.h"
+#include "platform/overlays.h"
 #include "platform/panel.h"
 #include "platform/screens.h"
 #include "platform/settings.h"
 #include "platform/shared_workspace.h"
+#include "platform/speech.h"
+#include "platform/tab_scripting.h"
 #include "platform/web_view.h"
 
 namespace ostrel {
@@ -40,6 +45,11 @@ public:
     virtual HotKeys& hotKeys() = 0;
     virtual Dialogs& dialogs() = 0;
     virtual Accessibility& accessibility() = 0;
+    virtual Activity& activity() = 0;
+    virtual TabScripting& tabScripting() = 0;
+    virtual Overlays& overlays() = 0;
+    virtual Media& media() = 0;
+    virtual Speech& speech() = 0;
 };
 
 }  // namespace ostrel

@@ -15,7 +15,7 @@ OSTREL_TEST_PACKAGES=(
   dbus dbus-x11 xserver-xorg-core xserver-xorg-video-dummy
   python3 python3-gi gir1.2-gtk-3.0
   chromium fonts-noto-color-emoji
-  xcompmgr playerctl libbenchmark-dev
+  xcompmgr playerctl libbenchmark-dev xterm
   locales
 )
 

@@ -17,6 +17,12 @@ std::unique_ptr<SharedWorkspace> makeSharedWorkspace();
 std::unique_ptr<WebView> makeWebView(WebViewConfig config);
 GtkWidget* widgetOf(WebView& view);
 std::unique_ptr<Panel> makePanel(GtkWidget* content, const Rect& frame);
+// Reads nothing without an X connection.
+std::unique_ptr<Activity> makeActivity(XConnection* x);
+std::unique_ptr<TabScripting> makeTabScripting();
+std::unique_ptr<Overlays> makeOverlays();
+std::unique_ptr<Media> makeMedia();
+std::unique_ptr<Speech> makeSpeech();
 
 // The tray and the main menu; the shortcuts go to the window holding the web view.
 std::unique_ptr<Menus> makeMenus(const std::filesystem::path& iconDir);
@@ -50,6 +56,11 @@ public:
     HotKeys& hotKeys() override { return *hotKeys_; }
     Dialogs& dialogs() override { return *dialogs_; }
     Accessibility& accessibility() override { return *accessibility_; }
+    Activity& activity() override { return *activity_; }
+    TabScripting& tabScripting() override { return *tabScripting_; }
+    Overlays& overlays() override { return *overlays_; }
+    Media& media() override { return *media_; }
+    Speech& speech() override { return *speech_; }
 
 private:
     SystemClock clock_;
@@ -63,6 +74,12 @@ private:
     std::unique_ptr<HotKeys> hotKeys_;
     std::unique_ptr<Dialogs> dialogs_;
     std::unique_ptr<Accessibility> accessibility_;
+    std::unique_ptr<Activity> activity_;
+    std::unique_ptr<TabScripting> tabScripting_;
+    std::unique_ptr<Overlays> overlays_;
+    std::unique_ptr<Media> media_;
+    // Connects at once, so the first line is spoken without the daemon's start-up delay.
+    std::unique_ptr<Speech> speech_;
 };
 
 }  // namespace ostrel::linux_desktop

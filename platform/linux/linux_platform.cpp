@@ -11,7 +11,12 @@ LinuxPlatform::LinuxPlatform()
       menus_(linux_desktop::makeMenus(settings_.resourceDir() / "icons")),
       hotKeys_(linux_desktop::makeHotKeys(x_.get())),
       dialogs_(linux_desktop::makeDialogs()),
-      accessibility_(linux_desktop::makeAccessibility()) {}
+      accessibility_(linux_desktop::makeAccessibility()),
+      activity_(linux_desktop::makeActivity(x_.get())),
+      tabScripting_(linux_desktop::makeTabScripting()),
+      overlays_(linux_desktop::makeOverlays()),
+      media_(linux_desktop::makeMedia()),
+      speech_(linux_desktop::makeSpeech()) {}
 
 std::unique_ptr<WebView> LinuxPlatform::makeWebView(WebViewConfig config) {
     return linux_desktop::makeWebView(std::move(config));

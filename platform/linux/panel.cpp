@@ -1,8 +1,11 @@
 // The companion panel: an undecorated, transparent, always-on-top GTK window
 // on every workspace, skipped by the taskbar and window cycling.
+#include <X11/Xatom.h>
 #include <gdk/gdkx.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/linux/linux.h"
 
@@ -65,9 +68,32 @@ public:
     }
 
     void makeKey() override {
+        rememberActiveWindow();
         gtk_window_set_accept_focus(GTK_WINDOW(window_), TRUE);
         GdkWindow* gdk = gtk_widget_get_window(window_);
         gtk_window_present_with_time(GTK_WINDOW(window_), gdk ? gdk_x11_get_server_time(gdk) : GDK_CURRENT_TIME);
+    }
+
+    // The window manager keeps keep-above windows over ordinary ones; raising
+    // puts the panel over the other keep-above windows too, and taking the
+    // keyboard (makeKey) drops a focused full-screen window below it.
+    void setLevel(PanelLevel level) override {
+        gtk_window_set_keep_above(GTK_WINDOW(window_), TRUE);
+        GdkWindow* gdk = gtk_widget_get_window(window_);
+        if (level == PanelLevel::Shield && gdk) gdk_window_raise(gdk);
+    }
+
+    void deactivate() override {
+        gtk_window_set_accept_focus(GTK_WINDOW(window_), FALSE);
+        const Window previous = previous_;
+        previous_ = None;
+        GdkWindow* gdk = gtk_widget_get_window(window_);
+        if (previous == None || !gdk || !GDK_IS_X11_WINDOW(gdk)) return;
+        GdkDisplay* display = gdk_window_get_display(gdk);
+        GObjectPtr<GdkWindow> window(gdk_x11_window_foreign_new_for_display(display, previous));
+        if (!window || isMinimised(display, previous)) return;
+        g_debug("giving the keyboard back to 0x%lx", previous);
+        gdk_window_focus(window.get(), gdk_x11_get_server_time(gdk));
     }
 
 private:
@@ -107,6 +133,44 @@ private:
 
     static void realized(GtkWidget*, GtkPanel* self) { self->applyShape(); }
 
+    // The window that has the keyboard before the panel takes it, unless it is the panel.
+    void rememberActiveWindow() {
+        GdkWindow* own = gtk_widget_get_window(window_);
+        if (!own || !GDK_IS_X11_WINDOW(own)) return;
+        GdkDisplay* display = gdk_window_get_display(own);
+        auto active = atoms(display, gdk_x11_get_default_root_xwindow(), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+        if (!active.empty() && active.front() != None && active.front() != gdk_x11_window_get_xid(own)) {
+            previous_ = active.front();
+        }
+    }
+
+    // A 32-bit list property; empty when the window or the property is gone.
+    static std::vector<unsigned long> atoms(GdkDisplay* display, Window w, const char* name, Atom type) {
+        Atom actual = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        gdk_x11_display_error_trap_push(display);
+        const int status = XGetWindowProperty(gdk_x11_display_get_xdisplay(display), w,
+                                              gdk_x11_get_xatom_by_name_for_display(display, name), 0, 64, False,
+                                              type, &actual, &format, &count, &after, &data);
+        gdk_x11_display_error_trap_pop_ignored(display);
+        std::vector<unsigned long> out;
+        if (status == Success && data && actual == type && format == 32) {
+            const auto* values = reinterpret_cast<const unsigned long*>(data);
+            out.assign(values, values + count);
+        }
+        if (data) XFree(data);
+        return out;
+    }
+
+    // A minimised window stays so: focusing it would show it again.
+    static bool isMinimised(GdkDisplay* display, Window w) {
+        const Atom hidden = gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE_HIDDEN");
+        auto state = atoms(display, w, "_NET_WM_STATE", XA_ATOM);
+        return std::find(state.begin(), state.end(), hidden) != state.end();
+    }
+
     // Keys reach the panel only while the page asked for them.
     static gboolean focusLost(GtkWidget* w, GdkEvent*, gpointer) {
         gtk_window_set_accept_focus(GTK_WINDOW(w), FALSE);
@@ -115,6 +179,7 @@ private:
 
     GtkWidget* window_;
     Rect frame_;
+    Window previous_ = None;  // had the keyboard before makeKey
     ClickShape shape_;  // nothing until told otherwise: a new panel lets every click through
 };
 

@@ -159,9 +159,9 @@ class CoachTest(DesktopTest):
 
         Each card these tests open differs in height from the one before it, so
         a new card always comes with new hit areas."""
-        _, h = self.panel_size(app)
-        bottom = h - CARD_BOTTOM_GAP
-        card = wait_for(lambda: (lambda c: c if c and c[1] + c[3] == bottom else None)(self.card(talk, True)),
+        # The panel's height is read afresh: after a takeover it may still be shrinking back.
+        bottom = lambda: self.panel_size(app)[1] - CARD_BOTTOM_GAP
+        card = wait_for(lambda: (lambda c: c if c and c[1] + c[3] == bottom() else None)(self.card(talk, True)),
                         "a card to open and settle")
         self.wait_clickable(app, card)
         self.wait_painted(app, 220, card[1] + 3)
@@ -171,9 +171,9 @@ class CoachTest(DesktopTest):
         wait_for(lambda: talk.hits() is not None and self.card(talk) is None, "the card to close")
 
     def wait_full_panel_hits(self, app, talk):
-        w, h = self.panel_size(app)
+        # The panel may still be growing to its monitor when the page first says so.
         try:
-            wait_for(lambda: talk.hits() == [(0, 0, w, h)], "the page to take the whole panel")
+            wait_for(lambda: talk.hits() == [(0, 0) + self.panel_size(app)], "the page to take the whole panel")
         except AssertionError as e:
             raise AssertionError(f"{e}; it reported {talk.hits()}") from None
 

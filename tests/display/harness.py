@@ -352,6 +352,7 @@ class Session(_Owner):
                         XDG_CACHE_HOME=os.path.join(self.home, ".cache"), XDG_RUNTIME_DIR=runtime,
                         G_MESSAGES_DEBUG="ostrel", NO_AT_BRIDGE="1", GTK_A11Y="none")
         self.env.pop("BROWSER", None)
+        self._no_speech_autospawn()
         try:
             self._start_bus()
         except BaseException:
@@ -368,6 +369,13 @@ class Session(_Owner):
         if not address:
             raise OSError("dbus-daemon printed no address")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+    def _no_speech_autospawn(self):
+        """Speech-dispatcher started by the app would outlive the session: tests that speak start their own."""
+        conf = os.path.join(self.config, "speech-dispatcher")
+        os.makedirs(conf, exist_ok=True)
+        with open(os.path.join(conf, "speechd.conf"), "w") as f:
+            f.write("DisableAutoSpawn\n")
 
     def set_info(self, **keys):
         with open(self.info, "w") as f:
@@ -445,14 +453,19 @@ class App:
         return self.proc.poll() is None
 
     def panel(self):
-        """The panel's window id, once it is mapped at its real size."""
+        """The panel's window id, once it is mapped at its real size.
+
+        Found once: later the panel may fill a monitor for a takeover."""
+        if getattr(self, "_panel", None):
+            return self._panel
         def find():
             assert self.alive(), f"ostrel exited with {self.proc.returncode}:\n{self.log}"
             for wid in self.desktop.visible_windows("^Ostrel$", pid=self.proc.pid):
-                if self.desktop.geometry(wid)[2] == PANEL_W:
+                if self.desktop.geometry(wid)[2] >= PANEL_W:  # wider when it starts in a takeover
                     return wid
             return None
-        return wait_for(find, "the panel to be mapped")
+        self._panel = wait_for(find, "the panel to be mapped")
+        return self._panel
 
     def wait_geometry(self, expected):
         wid = self.panel()

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fake/fake_shell.h"
+#include "fake/fake_activity.h"
 #include "platform/json.h"
 #include "platform/platform.h"
 
@@ -186,9 +187,18 @@ public:
     void setFrame(const Rect& frame) override;
     void showInactive() override;
     void setClickShape(const ClickShape& shape) override;
-    void makeKey() override { ++makeKeys; }
+    void makeKey() override {
+        log_.push_back("makeKey");
+        ++makeKeys;
+    }
+    void setLevel(PanelLevel to) override {
+        log_.push_back(to == PanelLevel::Shield ? "level shield" : "level floating");
+        level = to;
+    }
+    void deactivate() override { log_.push_back("deactivate"); }
 
     WebView* content;
+    PanelLevel level = PanelLevel::Floating;
     bool shown = false;
     std::vector<ClickShape> shapes;
     int makeKeys = 0;
@@ -215,6 +225,11 @@ public:
     HotKeys& hotKeys() override { return keys; }
     Dialogs& dialogs() override { return modal; }
     Accessibility& accessibility() override { return access; }
+    Activity& activity() override { return sensed; }
+    TabScripting& tabScripting() override { return scripting; }
+    Overlays& overlays() override { return overlayWindows; }
+    Media& media() override { return players; }
+    Speech& speech() override { return voice; }
 
     // Where the core's files go.
     std::filesystem::path supportDir() const { return temp / "support"; }
@@ -231,6 +246,11 @@ public:
     FakeWorkspace desktop{log};
     // A home of the test's own; the folders themselves are made by the tests that need them.
     HomeFolders home{temp / "home" / "Desktop", temp / "home" / "Downloads", temp / "home" / "Documents"};
+    FakeActivity sensed{log};
+    FakeTabScripting scripting;
+    FakeOverlays overlayWindows{log};
+    FakeMedia players{log};
+    FakeSpeech voice{log};
     // Owned by the app; null until it made them.
     FakeWebView* web = nullptr;
     FakePanel* panel = nullptr;

@@ -1,0 +1,323 @@
+// The application in front, its window title, idle time and scrolling, read
+// on the private X connection: _NET_ACTIVE_WINDOW and the window's
+// properties, the screen saver extension, and XInput2 raw button events.
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/extensions/XRes.h>
+#include <X11/extensions/scrnsaver.h>
+#include <gio/gdesktopappinfo.h>
+#include <unistd.h>
+
+#include <map>
+#include <vector>
+
+#include "app/app_delegate.h"
+#include "platform/application_id.h"
+#include "platform/linux/linux.h"
+
+namespace ostrel::linux_desktop {
+namespace {
+
+std::string lowered(std::string text) {
+    for (char& c : text) c = char(g_ascii_tolower(c));
+    return text;
+}
+
+// The Flatpak id of a sandboxed process, from the sandbox's own description.
+std::optional<std::string> flatpakId(int pid) {
+    if (pid <= 0) return std::nullopt;
+    g_autoptr(GKeyFile) info = g_key_file_new();
+    const std::string path = "/proc/" + std::to_string(pid) + "/root/.flatpak-info";
+    if (!g_key_file_load_from_file(info, path.c_str(), G_KEY_FILE_NONE, nullptr)) return std::nullopt;
+    g_autofree gchar* name = g_key_file_get_string(info, "Application", "name", nullptr);
+    if (!name) return std::nullopt;
+    return std::string(name);
+}
+
+// The name a desktop entry gives the application, if it has one.
+std::optional<std::string> desktopName(const std::string& id) {
+    const std::string file = id + ".desktop";
+    GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new(file.c_str()));
+    if (!info) info.reset(g_desktop_app_info_new(lowered(file).c_str()));
+    if (!info) return std::nullopt;
+    return std::string(g_app_info_get_display_name(G_APP_INFO(info.get())));
+}
+
+class XScrollMonitor final : public ScrollMonitor {
+public:
+    XScrollMonitor(XConnection& x, int opcode, std::function<void(double, double)> onScroll)
+        : x_(x), opcode_(opcode), onScroll_(std::move(onScroll)) {
+        select(true);
+        listener_ = x_.listen([this](XEvent& event) { handle(event); });
+    }
+    ~XScrollMonitor() override {
+        x_.unlisten(listener_);
+        select(false);
+    }
+
+private:
+    void select(bool on) {
+        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+        if (on) XISetMask(bits, XI_RawButtonPress);
+        XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
+        XErrorTrap trap(x_);
+        XISelectEvents(x_.display(), x_.root(), &mask, 1);
+    }
+
+    // Buttons 4 and 5 scroll up and down, 6 and 7 left and right; smooth
+    // scrolling devices send them too, marked as emulated.
+    void handle(XEvent& event) {
+        XGenericEventCookie* cookie = &event.xcookie;
+        if (cookie->type != GenericEvent || cookie->extension != opcode_ || cookie->evtype != XI_RawButtonPress) return;
+        if (!XGetEventData(x_.display(), cookie)) return;
+        const int button = static_cast<XIRawEvent*>(cookie->data)->detail;
+        XFreeEventData(x_.display(), cookie);
+        if (button == 4) onScroll_(0, 1);
+        if (button == 5) onScroll_(0, -1);
+        if (button == 6) onScroll_(1, 0);
+        if (button == 7) onScroll_(-1, 0);
+    }
+
+    XConnection& x_;
+    int opcode_;
+    std::function<void(double, double)> onScroll_;
+    int listener_ = 0;
+};
+
+class NoScroll final : public ScrollMonitor {};
+
+class XActivity final : public Activity {
+public:
+    explicit XActivity(XConnection* x) : x_(x) {
+        if (!x_) return;
+        int event = 0, error = 0;
+        if (XScreenSaverQueryExtension(x_->display(), &event, &error)) saver_.reset(XScreenSaverAllocInfo());
+        hasXRes_ = XResQueryExtension(x_->display(), &event, &error);
+        int major = 2, minor = 2;
+        if (XQueryExtension(x_->display(), "XInputExtension", &xiOpcode_, &event, &error) &&
+            XIQueryVersion(x_->display(), &major, &minor) != Success) {
+            xiOpcode_ = 0;
+        }
+        listener_ = x_->listen([this](XEvent& e) { propertyChanged(e); });
+        watchRoot();
+    }
+    ~XActivity() override {
+        if (x_) x_->unlisten(listener_);
+    }
+
+    // The active window and its title are read again only after the window
+    // manager or the window says they changed, so a sample costs no round
+    // trip for them.
+    std::optional<RunningApp> frontmostApplication() override {
+        if (!x_) return std::nullopt;
+        x_->drain();
+        if (!activeKnown_) {
+            XErrorTrap trap(*x_);
+            active_ = windowProperty(x_->root(), "_NET_ACTIVE_WINDOW");
+            activeKnown_ = trap.sync() == Success;
+        }
+        if (active_ == None) return std::nullopt;
+        // A window keeps its owner for life: look it up once.
+        if (active_ != seen_.window) {
+            XErrorTrap trap(*x_);
+            if (seen_.window != None) XSelectInput(x_->display(), seen_.window, NoEventMask);
+            XSelectInput(x_->display(), active_, PropertyChangeMask);
+            auto app = describe(active_);
+            titleKnown_ = false;
+            if (trap.sync() != Success || !app) {
+                seen_ = RunningApp{};
+                return std::nullopt;
+            }
+            seen_ = *app;
+        }
+        return seen_;
+    }
+
+    std::string focusedTitle(const RunningApp& app) override {
+        if (!x_ || app.window == None) return "";
+        const bool watched = app.window == seen_.window;
+        if (watched && titleKnown_) return title_;
+        XErrorTrap trap(*x_);
+        auto title = textProperty(app.window, "_NET_WM_NAME", x_->atom("UTF8_STRING"));
+        if (!title) title = legacyName(app.window);
+        if (trap.sync() != Success) return "";
+        if (watched) {
+            title_ = title.value_or("");
+            titleKnown_ = true;
+        }
+        return title.value_or("");
+    }
+
+    double idleSeconds() override {
+        if (!saver_ || !XScreenSaverQueryInfo(x_->display(), x_->root(), saver_.get())) return 0;
+        return double(saver_->idle) / 1000.0;
+    }
+
+    std::unique_ptr<ScrollMonitor> monitorScroll(std::function<void(double, double)> onScroll) override {
+        if (!x_ || !xiOpcode_) return std::make_unique<NoScroll>();
+        return std::make_unique<XScrollMonitor>(*x_, xiOpcode_, std::move(onScroll));
+    }
+
+    void hide(const RunningApp& app) override {
+        if (!x_) return;
+        XErrorTrap trap(*x_);
+        for (Window w : clientWindows()) {
+            if (w == app.window || (app.pid > 0 && pidOf(w) == app.pid)) {
+                g_debug("minimising window 0x%lx", w);
+                XIconifyWindow(x_->display(), w, DefaultScreen(x_->display()));
+            }
+        }
+        trap.sync();
+    }
+
+private:
+    // Another user of the connection may have selected events on the root
+    // already: add to its mask, never replace it.
+    void watchRoot() {
+        XErrorTrap trap(*x_);
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(x_->display(), x_->root(), &attributes)) return;
+        XSelectInput(x_->display(), x_->root(), attributes.your_event_mask | PropertyChangeMask);
+    }
+
+    void propertyChanged(const XEvent& event) {
+        if (event.type != PropertyNotify) return;
+        const XPropertyEvent& p = event.xproperty;
+        if (p.window == x_->root() && p.atom == x_->atom("_NET_ACTIVE_WINDOW")) activeKnown_ = false;
+        if (p.window == seen_.window && (p.atom == x_->atom("_NET_WM_NAME") || p.atom == XA_WM_NAME)) {
+            titleKnown_ = false;
+        }
+    }
+
+    std::optional<RunningApp> describe(Window w) {
+        RunningApp app;
+        app.window = w;
+        app.pid = pidOf(w);
+        if (app.pid == getpid()) {
+            app.name = kTitle;
+            app.bundle = kAppId;
+            return app;
+        }
+        std::optional<std::string> instance, klass;
+        XClassHint hint{};
+        if (XGetClassHint(x_->display(), w, &hint)) {
+            if (hint.res_name) instance = hint.res_name;
+            if (hint.res_class) klass = hint.res_class;
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
+        auto gtkId = textProperty(w, "_GTK_APPLICATION_ID", x_->atom("UTF8_STRING"));
+        app.bundle = applicationId(gtkId, flatpakId(app.pid), instance, klass);
+        if (app.bundle) app.name = nameOf(*app.bundle);
+        if (app.name.empty()) app.name = klass.value_or(instance.value_or(""));
+        return app;
+    }
+
+    const std::string& nameOf(const std::string& id) {
+        auto [it, fresh] = names_.try_emplace(id);
+        if (fresh) it->second = desktopName(id).value_or("");
+        return it->second;
+    }
+
+    // The server knows the pid of a local client for certain; a sandboxed
+    // one (Flatpak) writes the pid from inside its own namespace into
+    // _NET_WM_PID, which is left for clients the server cannot see.
+    int pidOf(Window w) {
+        XResClientIdSpec spec{w, XRES_CLIENT_ID_PID_MASK};
+        long count = 0;
+        XResClientIdValue* values = nullptr;
+        int pid = 0;
+        if (hasXRes_ && XResQueryClientIds(x_->display(), 1, &spec, &count, &values) == Success) {
+            for (long i = 0; i < count && pid <= 0; ++i) {
+                if (XResGetClientIdType(&values[i]) == XRES_CLIENT_ID_PID) pid = XResGetClientPid(&values[i]);
+            }
+            XResClientIdsDestroy(count, values);
+        }
+        if (pid > 0) return pid;
+        if (auto wmPid = cardinalProperty(w, "_NET_WM_PID")) return int(*wmPid);
+        return 0;
+    }
+
+    std::vector<Window> clientWindows() {
+        std::vector<Window> out;
+        for (unsigned long w : longs(x_->root(), "_NET_CLIENT_LIST", XA_WINDOW)) out.push_back(Window(w));
+        return out;
+    }
+
+    std::vector<unsigned long> longs(Window w, const char* name, Atom type) {
+        Atom actual = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* raw = nullptr;
+        if (XGetWindowProperty(x_->display(), w, x_->atom(name), 0, 4096, False, type, &actual, &format, &count,
+                               &after, &raw) != Success) {
+            return {};
+        }
+        XPtr<unsigned char> data(raw);
+        if (actual != type || format != 32 || !data) return {};
+        auto* values = reinterpret_cast<unsigned long*>(data.get());
+        return {values, values + count};
+    }
+
+    Window windowProperty(Window w, const char* name) {
+        auto values = longs(w, name, XA_WINDOW);
+        return values.empty() ? None : Window(values.front());
+    }
+
+    std::optional<unsigned long> cardinalProperty(Window w, const char* name) {
+        auto values = longs(w, name, XA_CARDINAL);
+        if (values.empty()) return std::nullopt;
+        return values.front();
+    }
+
+    std::optional<std::string> textProperty(Window w, const char* name, Atom type) {
+        Atom actual = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* raw = nullptr;
+        if (XGetWindowProperty(x_->display(), w, x_->atom(name), 0, 1 << 16, False, type, &actual, &format, &count,
+                               &after, &raw) != Success) {
+            return std::nullopt;
+        }
+        XPtr<unsigned char> data(raw);
+        if (actual != type || format != 8 || !data) return std::nullopt;
+        std::string text(reinterpret_cast<char*>(data.get()), count);
+        if (!g_utf8_validate(text.data(), gssize(text.size()), nullptr)) return std::nullopt;
+        return text;
+    }
+
+    // WM_NAME, which xterm and other old clients set alone, in whatever
+    // encoding the client chose.
+    std::optional<std::string> legacyName(Window w) {
+        XTextProperty property{};
+        if (!XGetWMName(x_->display(), w, &property) || !property.value) return std::nullopt;
+        XPtr<unsigned char> value(property.value);
+        char** list = nullptr;
+        int count = 0;
+        std::optional<std::string> out;
+        if (Xutf8TextPropertyToTextList(x_->display(), &property, &list, &count) >= Success && list) {
+            if (count > 0 && list[0]) out = list[0];
+            XFreeStringList(list);
+        }
+        return out;
+    }
+
+    XConnection* x_;
+    XPtr<XScreenSaverInfo> saver_;
+    bool hasXRes_ = false;
+    int xiOpcode_ = 0;
+    int listener_ = 0;
+    bool activeKnown_ = false;
+    Window active_ = None;
+    RunningApp seen_;  // the application of the active window, watched for title changes
+    bool titleKnown_ = false;
+    std::string title_;
+    std::map<std::string, std::string> names_;
+};
+
+}  // namespace
+
+std::unique_ptr<Activity> makeActivity(XConnection* x) { return std::make_unique<XActivity>(x); }
+
+}  // namespace ostrel::linux_desktop

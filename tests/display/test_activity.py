@@ -1,0 +1,54 @@
+"""The once-a-second sample names what the user works in, and sees input rest and scrolling."""
+import time
+import unittest
+
+from focus_support import FocusTest
+
+
+class Sampling(FocusTest):
+    def test_names_an_xterm_and_its_title(self):
+        app, talk = self.start_effects()
+        self.start_xterm("ostrel shell title")
+        talk.set_mark()
+        s = self.wait_sample(talk, "a sample naming the xterm", title="ostrel shell title")
+        self.assertEqual((s["app"], s["bundle"], s["url"], s["browser"]), ("XTerm", "XTerm", "", False))
+
+    def test_names_a_gtk_application_by_its_id(self):
+        app, talk = self.start_effects()
+        self.start_gtk_app("org.ostrel.SampleProbe", "probe window")
+        talk.set_mark()
+        s = self.wait_sample(talk, "a sample naming the GTK app", bundle="org.ostrel.SampleProbe")
+        self.assertEqual(s["title"], "probe window")
+        self.assertTrue(s["app"])
+
+    def test_a_title_change_shows_in_the_next_samples(self):
+        app, talk = self.start_effects()
+        wid = self.start_xterm("before")
+        self.wait_sample(talk, "the first title", title="before")
+        self.desktop.run("xdotool", "set_window", "--name", "after", str(wid))
+        self.wait_sample(talk, "the new title", title="after")
+
+    def test_idle_time_grows_and_input_resets_it(self):
+        app, talk = self.start_effects()
+        self.start_xterm("idle")
+        talk.wait(lambda m: m.get("t") == "sample" and m["s"]["idle"] >= 2, "two seconds of rest")
+        self.desktop.run("xdotool", "mousemove_relative", "5", "5")
+        talk.set_mark()
+        self.wait_sample(talk, "the rest to start again", idle=0)
+
+    def test_scrolling_over_another_window_makes_a_streak(self):
+        app, talk = self.start_effects()
+        wid = self.start_xterm("scroll here", geometry="80x24+40+40")
+        x, y, w, h = self.desktop.geometry(wid)
+        self.desktop.move(x + w // 2, y + h // 2)
+        talk.set_mark()
+        end = time.monotonic() + 3.2
+        while time.monotonic() < end:
+            self.desktop.run("xdotool", "click", "4")
+            time.sleep(0.3)
+        s = talk.wait(lambda m: m.get("t") == "sample" and m["s"]["scrollStreak"] >= 2, "a scroll streak")["s"]
+        self.assertLessEqual(s["scrollStreak"], 4)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include "activity/readers.h"
+#include "fake/app_fixture.h"
+
+namespace ostrel {
+namespace {
+
+using std::chrono::milliseconds;
+
+const RunningApp kChrome{"Google Chrome", "com.google.Chrome", 100, 1};
+const RunningApp kBrave{"Brave Browser", "com.brave.Browser", 101, 2};
+const RunningApp kFirefox{"Firefox", "org.mozilla.firefox", 102, 3};
+const RunningApp kTerminal{"Terminal", "org.gnome.Terminal", 103, 4};
+const RunningApp kOwn{"Ostrel", kAppId, 104, 5};
+
+class SamplerTest : public fake::AppTest {
+protected:
+    void SetUp() override { launch(); }
+
+    void answer(const RunningApp& browser, std::optional<std::string> text) {
+        const std::string& bundle = *browser.bundle;
+        platform.scripting.answers[*tabScript(bundle, AppDelegate::browsers.at(bundle))] = std::move(text);
+    }
+
+    // One tick of the activity timer with this application in front; the sample it sent.
+    Json sampleWith(const std::optional<RunningApp>& front) {
+        platform.sensed.front = front;
+        return tick();
+    }
+
+    Json tick() {
+        const size_t before = platform.web->evaluated.size();
+        app.pushActivity();
+        EXPECT_EQ(platform.web->evaluated.size(), before + 1) << "one page call per tick";
+        return sent();
+    }
+
+    Json sent() const {
+        static const std::string prefix = "window.TAVIK&&TAVIK.activity(";
+        const std::string& call = platform.web->evaluated.back();
+        EXPECT_EQ(call.rfind(prefix, 0), 0u) << call;
+        return Json::parse(call.substr(prefix.size(), call.size() - prefix.size() - 1));
+    }
+
+    size_t scriptRuns() const { return platform.scripting.ran.size(); }
+    void wait(int ms) { platform.fakeClock.advance(milliseconds(ms)); }
+};
+
+Json sample(const std::string& app, const std::string& bundle, const std::string& url, const std::string& title,
+            bool browser, int streak = 0, int idle = 0) {
+    return Json{{"app", app}, {"bundle", bundle}, {"url", url}, {"title", title},
+                {"browser", browser}, {"scrollStreak", streak}, {"idle", idle}};
+}
+
+TEST_F(SamplerTest, FirstSampleWithABrowserReadsItsTabAtOnce) {
+    answer(kChrome, "https://a.test/\nDocs");
+    EXPECT_EQ(sampleWith(kChrome), sample("Google Chrome", "com.google.Chrome", "https://a.test/", "Docs", true));
+    EXPECT_EQ(scriptRuns(), 1u);
+}
+
+TEST_F(SamplerTest, SwitchingBrowsersReadsTheNewTabAtOnce) {
+    answer(kChrome, "https://a.test/\nA");
+    answer(kBrave, "https://b.test/\nB");
+    sampleWith(kChrome);
+    wait(500);
+    EXPECT_EQ(sampleWith(kBrave)["url"], "https://b.test/");
+    EXPECT_EQ(scriptRuns(), 2u);
+}
+
+TEST_F(SamplerTest, ABrowserInFrontIsReadOnlyEvery1Point4Seconds) {
+    answer(kChrome, "https://a.test/\nA");
+    sampleWith(kChrome);
+    answer(kChrome, "https://b.test/\nB");
+    wait(1000);
+    EXPECT_EQ(tick()["url"], "https://a.test/") << "the last address again between reads";
+    EXPECT_EQ(scriptRuns(), 1u);
+    wait(399);
+    tick();
+    EXPECT_EQ(scriptRuns(), 1u);
+    wait(1);
+    EXPECT_EQ(tick()["title"], "B");
+    EXPECT_EQ(scriptRuns(), 2u);
+}
+
+TEST_F(SamplerTest, AFailedTabReadFallsBackToTheWindowTitle) {
+    answer(kChrome, std::nullopt);
+    platform.sensed.titles[kChrome.pid] = "Docs - Chrome";
+    EXPECT_EQ(sampleWith(kChrome), sample("Google Chrome", "com.google.Chrome", "", "Docs - Chrome", true));
+}
+
+TEST_F(SamplerTest, OwnPanelInFrontReportsTheBrowserLastSeenWithoutReading) {
+    answer(kChrome, "https://a.test/\nDocs");
+    sampleWith(kChrome);
+    const int titles = platform.sensed.titleReads;
+    wait(5000);
+    EXPECT_EQ(sampleWith(kOwn), sample("Google Chrome", "com.google.Chrome", "https://a.test/", "Docs", true));
+    EXPECT_EQ(scriptRuns(), 1u);
+    EXPECT_EQ(platform.sensed.titleReads, titles);
+}
+
+TEST_F(SamplerTest, OwnPanelInFrontBeforeAnyOtherReportsNothing) {
+    EXPECT_EQ(sampleWith(kOwn), sample("", "", "", "", false));
+    EXPECT_EQ(sampleWith(std::nullopt), sample("", "", "", "", false));
+}
+
+TEST_F(SamplerTest, TitleBrowsersReportTheirWindowTitleOnThrottledTicks) {
+    platform.sensed.titles[kFirefox.pid] = "One";
+    EXPECT_EQ(sampleWith(kFirefox), sample("Firefox", "org.mozilla.firefox", "", "One", true));
+    platform.sensed.titles[kFirefox.pid] = "Two";
+    wait(1000);
+    EXPECT_EQ(tick()["title"], "One");
+    wait(400);
+    EXPECT_EQ(tick()["title"], "Two");
+    EXPECT_TRUE(platform.scripting.prepared.empty());
+}
+
+TEST_F(SamplerTest, OtherApplicationsReportTheirWindowTitleEverySecond) {
+    platform.sensed.titles[kTerminal.pid] = "~/src";
+    EXPECT_EQ(sampleWith(kTerminal), sample("Terminal", "org.gnome.Terminal", "", "~/src", false));
+    platform.sensed.titles[kTerminal.pid] = "make";
+    wait(1000);
+    EXPECT_EQ(tick()["title"], "make");
+}
+
+TEST_F(SamplerTest, LeftToRightMarksLeaveTheNameOnlyWhileTheAppIsInFront) {
+    RunningApp marked = kTerminal;
+    marked.name = "\u200ETer\u200Eminal\u200E";
+    EXPECT_EQ(sampleWith(marked)["app"], "Terminal");
+    EXPECT_EQ(sampleWith(kOwn)["app"], marked.name);
+}
+
+TEST_F(SamplerTest, AnApplicationWithoutIdIsNotTakenForOstrel) {
+    EXPECT_EQ(sampleWith(RunningApp{"xclock", std::nullopt, 7, 8}), sample("xclock", "", "", "", false));
+    EXPECT_EQ(sampleWith(kOwn)["app"], "xclock");
+}
+
+TEST_F(SamplerTest, IdleTimeIsTruncatedToWholeSeconds) {
+    platform.sensed.idle = 0.9;
+    EXPECT_EQ(sampleWith(kTerminal)["idle"], 0);
+    platform.sensed.idle = 12.99;
+    EXPECT_EQ(tick()["idle"], 12);
+}
+
+TEST_F(SamplerTest, NothingIsReadOrSentDuringATakeover) {
+    app.setTakeover(true, false);
+    platform.web->evaluated.clear();
+    platform.sensed.front = kTerminal;
+    app.pushActivity();
+    EXPECT_TRUE(platform.web->evaluated.empty());
+    EXPECT_EQ(platform.sensed.frontReads, 0);
+}
+
+struct StreakCase {
+    const char* name;
+    std::vector<double> scrolls;  // seconds after the start
+    double sampledAt;
+    int expected;
+};
+
+void PrintTo(const StreakCase& c, std::ostream* os) { *os << c.name; }
+
+class ScrollStreakTest : public SamplerTest, public ::testing::WithParamInterface<StreakCase> {};
+
+TEST_P(ScrollStreakTest, CountsWholeSecondsOfUnbrokenScrolling) {
+    const StreakCase& c = GetParam();
+    const double start = platform.fakeClock.seconds();
+    for (double at : c.scrolls) {
+        platform.fakeClock.setSeconds(start + at);
+        platform.sensed.scroll(0, -1);
+    }
+    platform.fakeClock.setSeconds(start + c.sampledAt);
+    EXPECT_EQ(sampleWith(kTerminal)["scrollStreak"], c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gaps, ScrollStreakTest,
+    ::testing::Values(StreakCase{"ThreeSecondGapsKeepOneStreak", {0, 3, 6}, 6, 6},
+                      StreakCase{"AFourSecondGapContinuesIt", {0, 4}, 4, 4},
+                      StreakCase{"ALongerGapStartsANewOne", {0, 4.001, 6}, 6, 1},
+                      StreakCase{"FourSecondsAfterTheLastScrollIsNone", {0, 2}, 6, 0},
+                      StreakCase{"JustUnderFourSecondsAfterStillCounts", {0, 2}, 5.9, 2},
+                      StreakCase{"SevenPointNineIsSeven", {0, 3, 6, 7.9}, 7.9, 7},
+                      StreakCase{"NoScrollingIsNone", {}, 100, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SamplerTest, ScrollsBelowHalfAPointDoNotCount) {
+    platform.sensed.scroll(0.3, -0.3);
+    wait(2000);
+    platform.sensed.scroll(0.2, 0.2);
+    EXPECT_EQ(sampleWith(kTerminal)["scrollStreak"], 0);
+    wait(1000);
+    platform.sensed.scroll(0, 0.5);
+    EXPECT_EQ(tick()["scrollStreak"], 3);
+}
+
+}  // namespace
+}  // namespace ostrel
