@@ -22,10 +22,6 @@ inline constexpr double kPanelH = 740.0;
 inline constexpr uint32_t kHotKeyBlock = 1;
 inline constexpr uint32_t kHotKeySpace = 2;
 
-namespace fake {
-class AppTest;
-}
-
 class AppDelegate {
 public:
     explicit AppDelegate(Platform& platform);
@@ -113,7 +109,6 @@ public:
     bool spaceArmed() const { return hkSpace != nullptr; }
 
 private:
-    friend class fake::AppTest;  // puts the app into states whose owners are not built yet
     void startTimers();
     std::unique_ptr<HotKey> registerHotKey(uint32_t keyCode, uint32_t modifiers, uint32_t id);
     void saveState(const Json& state);

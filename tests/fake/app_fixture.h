@@ -15,9 +15,6 @@ protected:
     // A page message as the page posts it: JSON text.
     void post(const Json& message) { platform.web->postMessage(message.dump()); }
 
-    // Stands in for a takeover until the page can start one here.
-    void setTakeoverFlag(bool on) { app.takeover = on; }
-
     FakePlatform platform;
     AppDelegate app{platform};
 };

@@ -46,10 +46,13 @@ TEST_F(HotKeysTest, ControlAltBTellsThePageAndFocusesThePanelEveryTime) {
 }
 
 TEST_F(HotKeysTest, ControlAltBDuringATakeoverLeavesTheFocusAlone) {
-    setTakeoverFlag(true);
+    post({{"t", "takeover"}, {"on", true}});
+    ASSERT_TRUE(app.takingOver());
+    const int keyedByTakeover = platform.panel->makeKeys;
+    platform.web->evaluated.clear();
     press(kB, kControlOption);
     EXPECT_EQ(evaluated(), std::vector<std::string>{kBlockCall});
-    EXPECT_EQ(platform.panel->makeKeys, 0);
+    EXPECT_EQ(platform.panel->makeKeys, keyedByTakeover);
 }
 
 TEST_F(HotKeysTest, StrikeArmsSpaceOnceAndOnePressDisarmsIt) {
