@@ -132,6 +132,18 @@ TEST_F(MenusTest, ConfirmedFolderIsStored) {
     EXPECT_EQ(app.claudeFolder(), chosen);
 }
 
+TEST_F(MenusTest, ANewFolderSendsItsTasksAtOnce) {
+    const auto chosen = platform.temp / "CLAUDE";
+    fake::writeText(chosen / "dashboards/command-center.html",
+                    "<script>\n{\"id\":\"t1\",\"title\":\"Ship the beta\",\"focus\":true},\n</script>\n");
+    platform.modal.folderAnswer = chosen;
+    platform.web->evaluated.clear();
+    menus().choose("Choose CLAUDE folder…");
+    ASSERT_EQ(evaluated().size(), 1u);
+    EXPECT_TRUE(evaluated()[0].starts_with("window.TAVIK&&TAVIK.hq(")) << evaluated()[0];
+    EXPECT_NE(evaluated()[0].find("Ship the beta"), std::string::npos) << evaluated()[0];
+}
+
 TEST_F(MenusTest, CancelledChooserKeepsTheEarlierFolderAndSendsNothing) {
     platform.fakeSettings.setDefault("claudeFolder", "/home/you/CLAUDE");
     platform.modal.folderAnswer.reset();
