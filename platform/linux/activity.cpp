@@ -224,11 +224,11 @@ private:
     // one (Flatpak) writes the pid from inside its own namespace into
     // _NET_WM_PID, which is left for clients the server cannot see.
     int pidOf(Window w) {
-        XResClientIdSpec spec{w, XRES_CLIENT_ID_PID_MASK};
+        XResClientIdSpec owner{w, XRES_CLIENT_ID_PID_MASK};
         long count = 0;
         XResClientIdValue* values = nullptr;
         int pid = 0;
-        if (hasXRes_ && XResQueryClientIds(x_->display(), 1, &spec, &count, &values) == Success) {
+        if (hasXRes_ && XResQueryClientIds(x_->display(), 1, &owner, &count, &values) == Success) {
             for (long i = 0; i < count && pid <= 0; ++i) {
                 if (XResGetClientIdType(&values[i]) == XRES_CLIENT_ID_PID) pid = XResGetClientPid(&values[i]);
             }
