@@ -56,7 +56,7 @@ def main():
         sessions.append(first)
         start_xterm(desktop, first)
         print("one sample, xterm in front:", flush=True)
-        subprocess.run([bench_bin, "--benchmark_min_time=2s"], env=first.env, check=True)
+        subprocess.run([bench_bin, "--benchmark_min_time=2"], env=first.env, check=True)
         if args.skip_idle:
             return
 
