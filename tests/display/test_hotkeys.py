@@ -96,15 +96,28 @@ class KeyboardMapping(ShellTest):
 
     def test_control_alt_b_follows_b_to_its_new_key(self):
         app, talk = self.start_shell()
-        wait_for(lambda: any("hot key 1 grabbed" in line for line in app.stderr_lines), "the grab")
+        grabs = lambda: sum("hot key 1 grabbed" in line for line in app.stderr_lines)
+        wait_for(lambda: grabs() >= 1, "the grab")
         before = self.desktop.run("xmodmap", "-pke").stdout
         old = next(line.split()[1] for line in before.splitlines() if line.split()[3:4] == ["b"])
         spare = next(line.split()[1] for line in before.splitlines() if len(line.split()) == 3)
         self.addCleanup(self.desktop.run, "xmodmap", "-e", f"keycode {spare} =", "-e", f"keycode {old} = b B")
+        # Other mapping changes (a keyboard set up late, xdotool's own) re-grab too:
+        # only a grab after this change counts.
+        grabbed_before = grabs()
         self.desktop.run("xmodmap", "-e", f"keycode {old} =", "-e", f"keycode {spare} = b B")
-        wait_for(lambda: sum("hot key 1 grabbed" in line for line in app.stderr_lines) >= 2, "the grab again")
-        self.desktop.run("xdotool", "key", "ctrl+alt+b")
-        wait_for(lambda: [m for m in talk.all() if m.get("hotkey") == "block"], "the page to hear the block key")
+        wait_for(lambda: grabs() > grabbed_before, "the grab again")
+
+        heard = lambda: [m for m in talk.all() if m.get("hotkey") == "block"]
+
+        def press_heard():
+            # xmodmap's changes arrive as several mapping events; a press that
+            # slips between a release and the grab after it is lost, so press
+            # until one is heard.
+            self.desktop.run("xdotool", "key", "ctrl+alt+b")
+            return wait_for(heard, "the block key", timeout=2)
+
+        wait_for(press_heard, "the page to hear the block key")
 
 
 class PanelShortcuts(ShellTest):
