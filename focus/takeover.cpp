@@ -2,21 +2,16 @@
 // on the others, media paused, the keyboard on the panel. Whack mode: the
 // panel over its monitor, letting every click through.
 #include <algorithm>
-#include <cctype>
 
 #include "app/app_delegate.h"
 #include "focus/effects.h"
+#include "platform/application_id.h"
 
 namespace ostrel {
 namespace {
 
 constexpr Rgba kCoverColour{0.04, 0.11, 0.08, 0.94};
 constexpr std::chrono::milliseconds kHideDelay{600};
-
-std::string lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
 
 // The screen holding most of the frame, as a window's own screen is.
 std::optional<Screen> screenHolding(const std::vector<Screen>& screens, const Rect& frame) {
@@ -41,7 +36,7 @@ bool isFileManager(const std::optional<std::string>& bundle) {
         "org.gnome.nautilus", "nautilus", "org.kde.dolphin", "dolphin", "org.xfce.thunar", "thunar",
         "nemo", "org.nemo.nemo", "caja", "org.mate.caja", "pcmanfm", "pcmanfm-qt",
     };
-    return bundle && std::find(ids.begin(), ids.end(), lowered(*bundle)) != ids.end();
+    return bundle && std::find(ids.begin(), ids.end(), asciiLower(*bundle)) != ids.end();
 }
 
 void AppDelegate::setTakeover(bool on, bool hide) {

@@ -1,7 +1,7 @@
 #include "platform/application_id.h"
 
-#include <algorithm>
-#include <cctype>
+#include <glib.h>
+
 #include <map>
 
 namespace ostrel {
@@ -26,11 +26,6 @@ const std::map<std::string, std::string> kBrowserClasses = {
     {"opera", "com.operasoftware.Opera"},
 };
 
-std::string lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 bool given(const std::optional<std::string>& text) { return text && !text->empty(); }
 
 }  // namespace
@@ -43,12 +38,17 @@ std::optional<std::string> applicationId(const std::optional<std::string>& gtkId
     if (given(flatpakId)) return flatpakId;
     for (const auto* name : {&instance, &windowClass}) {
         if (!given(*name)) continue;
-        auto known = kBrowserClasses.find(lowered(**name));
+        auto known = kBrowserClasses.find(asciiLower(**name));
         if (known != kBrowserClasses.end()) return known->second;
     }
     if (given(windowClass)) return windowClass;
     if (given(instance)) return instance;
     return std::nullopt;
+}
+
+std::string asciiLower(std::string text) {
+    for (char& c : text) c = g_ascii_tolower(c);
+    return text;
 }
 
 }  // namespace ostrel

@@ -19,11 +19,6 @@
 namespace ostrel::linux_desktop {
 namespace {
 
-std::string lowered(std::string text) {
-    for (char& c : text) c = char(g_ascii_tolower(c));
-    return text;
-}
-
 // The Flatpak id of a sandboxed process, from the sandbox's own description.
 std::optional<std::string> flatpakId(int pid) {
     if (pid <= 0) return std::nullopt;
@@ -39,7 +34,7 @@ std::optional<std::string> flatpakId(int pid) {
 std::optional<std::string> desktopName(const std::string& id) {
     const std::string file = id + ".desktop";
     GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new(file.c_str()));
-    if (!info) info.reset(g_desktop_app_info_new(lowered(file).c_str()));
+    if (!info) info.reset(g_desktop_app_info_new(asciiLower(file).c_str()));
     if (!info) return std::nullopt;
     return std::string(g_app_info_get_display_name(G_APP_INFO(info.get())));
 }
