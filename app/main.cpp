@@ -4,7 +4,8 @@
 
 #include <csignal>
 
-#include "app/app_delegate.h"
+#include "app/app.h"
+#include "platform/app_identity.h"
 #include "platform/linux/linux.h"
 
 namespace {
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
     // The panel's click-through, placement and focus need X11 (XWayland on a Wayland session).
     g_setenv("GDK_BACKEND", "x11", FALSE);
     g_set_prgname("ostrel");
-    g_set_application_name(ostrel::kTitle);
+    g_set_application_name(ostrel::kAppName);
     if (!ostrel::linux_desktop::claimSingleInstance()) {
         g_debug("Ostrel is already running in this session");
         return 0;
@@ -30,8 +31,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     ostrel::linux_desktop::LinuxPlatform platform;
-    ostrel::AppDelegate app(platform);
-    app.applicationDidFinishLaunching();
+    ostrel::App app(platform);
+    app.start();
     g_unix_signal_add(SIGTERM, quitOnSignal, &platform.loop());
     g_unix_signal_add(SIGINT, quitOnSignal, &platform.loop());
     gtk_main();

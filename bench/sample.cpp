@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
-#include "app/app_delegate.h"
+#include "app/app.h"
 #include "platform/linux/linux.h"
 
 namespace {
@@ -13,19 +13,19 @@ ostrel::linux_desktop::LinuxPlatform* gPlatform = nullptr;
 // The whole sample: reading the front window, its title and the idle time,
 // building the sample and its page call (the page itself is not loaded).
 void BM_PushActivity(benchmark::State& state) {
-    ostrel::AppDelegate app(*gPlatform);
-    for (auto _ : state) app.pushActivity();
+    ostrel::App app(*gPlatform);
+    for (auto _ : state) app.sampler().sample();
 }
 BENCHMARK(BM_PushActivity)->Unit(benchmark::kMicrosecond);
 
 void BM_FrontmostApplication(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(gPlatform->activity().frontmostApplication());
+    for (auto _ : state) benchmark::DoNotOptimize(gPlatform->activity().activeApplication());
 }
 BENCHMARK(BM_FrontmostApplication)->Unit(benchmark::kMicrosecond);
 
 void BM_FocusedTitle(benchmark::State& state) {
-    const auto front = gPlatform->activity().frontmostApplication().value_or(ostrel::RunningApp{});
-    for (auto _ : state) benchmark::DoNotOptimize(gPlatform->activity().focusedTitle(front));
+    const auto front = gPlatform->activity().activeApplication().value_or(ostrel::RunningApp{});
+    for (auto _ : state) benchmark::DoNotOptimize(gPlatform->activity().windowTitle(front));
 }
 BENCHMARK(BM_FocusedTitle)->Unit(benchmark::kMicrosecond);
 
@@ -44,9 +44,9 @@ int main(int argc, char** argv) {
     }
     ostrel::linux_desktop::LinuxPlatform platform;
     gPlatform = &platform;
-    if (auto front = platform.activity().frontmostApplication()) {
-        std::printf("in front: %s (%s) \"%s\"\n", front->name.c_str(), front->bundle.value_or("").c_str(),
-                    platform.activity().focusedTitle(*front).c_str());
+    if (auto front = platform.activity().activeApplication()) {
+        std::printf("in front: %s (%s) \"%s\"\n", front->name.c_str(), front->appId.value_or("").c_str(),
+                    platform.activity().windowTitle(*front).c_str());
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -8,33 +8,6 @@ namespace {
 
 using Decoder = std::function<std::optional<PageMessage>(const Json&)>;
 
-const Json* member(const Json& m, const char* key) {
-    auto it = m.find(key);
-    return it == m.end() ? nullptr : &*it;
-}
-
-bool flag(const Json& m, const char* key) {
-    const Json* v = member(m, key);
-    return v && v->is_boolean() && v->get<bool>();
-}
-
-std::optional<std::string> text(const Json& m, const char* key) {
-    const Json* v = member(m, key);
-    if (!v || !v->is_string()) return std::nullopt;
-    return v->get<std::string>();
-}
-
-std::optional<std::vector<std::string>> texts(const Json& m, const char* key) {
-    const Json* v = member(m, key);
-    if (!v || !v->is_array()) return std::nullopt;
-    std::vector<std::string> out;
-    for (const auto& item : *v) {
-        if (!item.is_string()) return std::nullopt;
-        out.push_back(item.get<std::string>());
-    }
-    return out;
-}
-
 // Any inner list that is not all numbers spoils the whole message; lists of
 // another length than four are only skipped.
 std::optional<std::vector<Rect>> rects(const Json& m) {
@@ -57,7 +30,7 @@ std::optional<std::vector<Rect>> rects(const Json& m) {
 // For the types whose only field is a required text.
 template <typename T>
 std::optional<PageMessage> withText(const Json& m, const char* key) {
-    auto value = text(m, key);
+    auto value = textMember(m, key);
     if (!value) return std::nullopt;
     return T{*value};
 }
@@ -73,15 +46,15 @@ const std::unordered_map<std::string_view, Decoder>& decoders() {
              return state ? std::optional<PageMessage>(msg::Save{*state}) : std::nullopt;
          }},
         {"key", [](const Json&) { return std::optional<PageMessage>(msg::Key{}); }},
-        {"strike", [](const Json& m) { return std::optional<PageMessage>(msg::Strike{flag(m, "on")}); }},
+        {"strike", [](const Json& m) { return std::optional<PageMessage>(msg::Strike{flagMember(m, "on")}); }},
         {"takeover", [](const Json& m) {
-             return std::optional<PageMessage>(msg::Takeover{flag(m, "on"), flag(m, "hide")});
+             return std::optional<PageMessage>(msg::Takeover{flagMember(m, "on"), flagMember(m, "hide")});
          }},
-        {"whack", [](const Json& m) { return std::optional<PageMessage>(msg::Whack{flag(m, "on")}); }},
+        {"whack", [](const Json& m) { return std::optional<PageMessage>(msg::Whack{flagMember(m, "on")}); }},
         {"files", [](const Json& m) {
              return std::optional<PageMessage>(msg::Files{
-                 text(m, "op").value_or("plan"),
-                 texts(m, "scopes").value_or(std::vector<std::string>{"desktop", "downloads"})});
+                 textMember(m, "op").value_or("plan"),
+                 textsMember(m, "scopes").value_or(std::vector<std::string>{"desktop", "downloads"})});
          }},
         {"open", [](const Json& m) { return withText<msg::Open>(m, "url"); }},
         {"openfile", [](const Json& m) { return withText<msg::OpenFile>(m, "path"); }},
@@ -93,11 +66,11 @@ const std::unordered_map<std::string_view, Decoder>& decoders() {
         {"flash", [](const Json&) { return std::optional<PageMessage>(msg::Flash{}); }},
         {"speak", [](const Json& m) { return withText<msg::Speak>(m, "text"); }},
         {"corner", [](const Json& m) { return withText<msg::Corner>(m, "c"); }},
-        {"session", [](const Json& m) { return std::optional<PageMessage>(msg::Session{flag(m, "on")}); }},
+        {"session", [](const Json& m) { return std::optional<PageMessage>(msg::Session{flagMember(m, "on")}); }},
         {"hqdone", [](const Json& m) {
-             auto id = text(m, "id");
+             auto id = textMember(m, "id");
              if (!id) return std::optional<PageMessage>();
-             return std::optional<PageMessage>(msg::HQDone{*id, text(m, "title").value_or("")});
+             return std::optional<PageMessage>(msg::HQDone{*id, textMember(m, "title").value_or("")});
          }},
         {"ready", [](const Json&) { return std::optional<PageMessage>(msg::Ready{}); }},
     };
@@ -109,7 +82,7 @@ const std::unordered_map<std::string_view, Decoder>& decoders() {
 std::optional<PageMessage> decodePageMessage(std::string_view body) {
     auto m = readJson(body);
     if (!m || !m->is_object()) return std::nullopt;
-    auto type = text(*m, "t");
+    auto type = textMember(*m, "t");
     if (!type) return std::nullopt;
     auto row = decoders().find(*type);
     if (row == decoders().end()) return std::nullopt;

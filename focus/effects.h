@@ -7,12 +7,9 @@
 
 namespace ostrel {
 
-// The desktop's file managers, which a takeover never hides.
-bool isFileManager(const std::optional<std::string>& bundle);
-
-// The script that pauses the media of a "safari" or "chrome" kind browser's
-// front tab; none for any other kind.
-std::optional<std::string> pauseScript(const std::string& bundle, const std::string& kind);
+// The desktop's file managers, which a takeover never minimises: they stand
+// in for the desktop itself, so hiding one would hide nothing the user works in.
+bool isFileManager(const std::optional<std::string>& appId);
 
 // A speaking rate and pitch on the scale where 0.5 and 1.0 are the voice's
 // own, in speech-dispatcher's terms.

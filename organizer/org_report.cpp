@@ -19,8 +19,7 @@ std::string label(const std::string& key) {
 }
 
 std::string text(const Json& record, const char* key, const std::string& otherwise = "") {
-    auto it = record.find(key);
-    return it != record.end() && it->is_string() ? it->get<std::string>() : otherwise;
+    return textMember(record, key).value_or(otherwise);
 }
 
 std::string summary(size_t moved) {

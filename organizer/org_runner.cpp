@@ -20,11 +20,6 @@ constexpr const char* kRecordPrefix = "files-tidy-";
 constexpr size_t kFirstBatch = 256;
 constexpr size_t kLargestBatch = 1024;
 
-std::optional<std::string> text(const Json& record, const char* key) {
-    auto it = record.find(key);
-    return it != record.end() && it->is_string() ? std::optional(it->get<std::string>()) : std::nullopt;
-}
-
 bool occupied(const fs::path& path) {
     std::error_code ec;
     return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
@@ -220,15 +215,10 @@ bool isListOfObjects(const Json* list) {
 int restore(const Json& entries, const OrgMover& move) {
     int restored = 0;
     for (const auto& entry : entries) {
-        const auto from = text(entry, "from"), dest = text(entry, "dest");
+        const auto from = textMember(entry, "from"), dest = textMember(entry, "dest");
         if (from && dest && occupied(*dest) && !occupied(*from) && !move(*dest, *from)) ++restored;
     }
     return restored;
-}
-
-const Json* member(const Json& object, const char* key) {
-    auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
 }
 
 // The newest record not yet undone, or none.

@@ -6,14 +6,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/text.h"
+
 namespace ostrel {
 namespace {
-
-std::string asciiLower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = g_ascii_tolower(c);
-    return out;
-}
 
 // g_utf8_strdown follows the process locale (Turkish and Lithuanian rules
 // switch on with LC_CTYPE), which would make "TIFF" lower to "tıff" for a

@@ -2,13 +2,14 @@
 
 namespace ostrel {
 
-// Reading other programs' window titles.
+// Reading other applications' accessibility trees (the desktop's
+// accessibility bus), where browsers publish their tabs.
 class Accessibility {
 public:
     virtual ~Accessibility() = default;
-    // Whether this process may read them. Where that needs a permission,
-    // `prompt` asks the desktop to offer it to the user.
-    virtual bool trusted(bool prompt) = 0;
+    // Whether Ostrel may read them now. With `ask`, a desktop that keeps the
+    // bus switched off is asked to turn it on first.
+    virtual bool mayReadOtherApps(bool ask) = 0;
 };
 
 }  // namespace ostrel

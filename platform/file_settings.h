@@ -7,9 +7,9 @@
 namespace ostrel {
 
 struct SettingsPaths {
-    std::filesystem::path info;       // the information list, a JSON object
-    std::filesystem::path defaults;   // the user defaults, a JSON object
-    std::filesystem::path support;    // the support folder
+    std::filesystem::path package;    // the package settings, a JSON object
+    std::filesystem::path user;       // the user settings, a JSON object
+    std::filesystem::path data;       // the per-user data folder
     std::filesystem::path resources;  // the bundled page's folder
 };
 
@@ -19,15 +19,15 @@ class FileSettings final : public Settings {
 public:
     explicit FileSettings(SettingsPaths paths) : paths_(std::move(paths)) {}
 
-    std::optional<std::string> infoString(std::string_view key) const override;
-    std::optional<std::string> defaultString(std::string_view key) const override;
-    bool setDefaultString(std::string_view key, const std::string& value) override;
-    std::filesystem::path supportDir() const override;
-    std::filesystem::path resourceDir() const override { return paths_.resources; }
+    std::optional<std::string> packageString(std::string_view key) const override;
+    std::optional<std::string> userString(std::string_view key) const override;
+    bool setUserString(std::string_view key, const std::string& value) override;
+    std::filesystem::path dataPath() const override;
+    std::filesystem::path resourcePath() const override { return paths_.resources; }
 
 private:
     SettingsPaths paths_;
-    mutable std::mutex defaultsLock_;  // orders a write against reads on other threads
+    mutable std::mutex userLock_;  // orders a write against reads on other threads
 };
 
 }  // namespace ostrel

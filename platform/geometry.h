@@ -1,7 +1,7 @@
 #pragma once
-// Screen geometry in the app's own coordinates: points, origin at the bottom
-// left of the primary monitor, y upward. Page coordinates (hit rectangles)
-// have their origin at the panel's top left, y downward.
+// Screen geometry in GDK's logical pixels: origin at the top left of the
+// desktop, y downward, the same space the window system places windows in.
+// Page coordinates (hit rectangles) have their origin at the panel's top left.
 #include <optional>
 #include <vector>
 
@@ -19,31 +19,16 @@ struct Rect {
     double maxX() const { return width < 0 ? x : x + width; }
     double minY() const { return height < 0 ? y + height : y; }
     double maxY() const { return height < 0 ? y : y + height; }
-    // Half-open on the far edges, as for page hit areas.
+    // Half-open on the far edges: a pixel on the right or bottom edge belongs
+    // to the neighbour, so two monitors side by side never share the pointer.
     bool contains(Point p) const { return minX() <= p.x && p.x < maxX() && minY() <= p.y && p.y < maxY(); }
     bool operator==(const Rect&) const = default;
 };
-
-// The pointer test for y-up coordinates: the bottom edge is outside, the top inside.
-bool mouseInRect(Point p, const Rect& r);
 
 struct Screen {
     Rect frame;         // the whole monitor
     Rect visibleFrame;  // without panels and docks (the work area)
     bool operator==(const Screen&) const = default;
-};
-
-// Converts between the window system's top-left, y-down pixels and the
-// app's coordinates. Only the primary monitor's rectangle matters.
-class ScreenSpace {
-public:
-    explicit ScreenSpace(Rect primaryTopLeft) : primary_(primaryTopLeft) {}
-    Rect fromTopLeft(const Rect& r) const;
-    Rect toTopLeft(const Rect& r) const;
-    Point fromTopLeft(Point p) const;
-
-private:
-    Rect primary_;
 };
 
 }  // namespace ostrel

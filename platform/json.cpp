@@ -75,4 +75,32 @@ std::optional<std::string> writeJsonDocument(const Json& value, int indent) {
     return writeJson(value, indent);
 }
 
+const Json* member(const Json& object, std::string_view key) {
+    if (!object.is_object()) return nullptr;
+    auto it = object.find(std::string(key));
+    return it == object.end() ? nullptr : &*it;
+}
+
+std::optional<std::string> textMember(const Json& object, std::string_view key) {
+    const Json* v = member(object, key);
+    if (!v || !v->is_string()) return std::nullopt;
+    return v->get<std::string>();
+}
+
+bool flagMember(const Json& object, std::string_view key) {
+    const Json* v = member(object, key);
+    return v && v->is_boolean() && v->get<bool>();
+}
+
+std::optional<std::vector<std::string>> textsMember(const Json& object, std::string_view key) {
+    const Json* v = member(object, key);
+    if (!v || !v->is_array()) return std::nullopt;
+    std::vector<std::string> out;
+    for (const auto& item : *v) {
+        if (!item.is_string()) return std::nullopt;
+        out.push_back(item.get<std::string>());
+    }
+    return out;
+}
+
 }  // namespace ostrel

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -29,5 +30,14 @@ using SortedJson = nlohmann::json;
 // readJson and writeJson for documents kept sorted.
 std::optional<SortedJson> readSortedJson(std::string_view text);
 std::optional<std::string> writeSortedJson(const SortedJson& value, int indent = -1);
+
+// An object's members by key. Each is null or none when the value is not
+// an object, lacks the key, or holds another type there.
+const Json* member(const Json& object, std::string_view key);
+std::optional<std::string> textMember(const Json& object, std::string_view key);
+// True only for a boolean true.
+bool flagMember(const Json& object, std::string_view key);
+// A list of texts; none when any item is not text.
+std::optional<std::vector<std::string>> textsMember(const Json& object, std::string_view key);
 
 }  // namespace ostrel

@@ -1,7 +1,7 @@
 #pragma once
 // Menus as data: the app describes them, the platform shows them and reports
-// which item was chosen. The tray item carries one; the main menu is what
-// the platform's keyboard shortcuts run.
+// which item was chosen. The tray item carries one; the panel's keyboard
+// shortcuts are the other, never shown.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,7 +30,7 @@ struct MenuItem {
     std::string title;
     MenuAction action = MenuAction::Separator;
     std::optional<std::string> key;  // the menu key handed to the page; none for native commands
-    std::string keyEquivalent;       // a lower-case letter taken with the platform's command modifier (Ctrl)
+    std::string ctrlKey;             // a lower-case letter pressed with Ctrl in the panel; "" for none
     bool operator==(const MenuItem&) const = default;
 
     static MenuItem separator() { return {}; }
@@ -59,9 +59,9 @@ public:
     // A tray item with this title and menu, built once.
     virtual std::unique_ptr<StatusItem> makeStatusItem(const std::string& title, const std::vector<MenuItem>& menu,
                                                        MenuChoice chosen) = 0;
-    // Installs the application's menus. The editing commands are the
+    // Installs the panel's Ctrl shortcuts. The editing commands are the
     // platform's to carry out; every other choice goes to `chosen`.
-    virtual void setMainMenu(const std::vector<Menu>& menus, MenuChoice chosen) = 0;
+    virtual void setPanelShortcuts(const std::vector<Menu>& menus, MenuChoice chosen) = 0;
 };
 
 }  // namespace ostrel

@@ -18,7 +18,7 @@ struct ClickShape {
 
 // Where the panel stacks: above ordinary windows, or above everything,
 // full-screen windows included.
-enum class PanelLevel { Floating, Shield };
+enum class PanelLayer { AboveWindows, AboveFullScreen };
 
 // The borderless, transparent, always-on-top companion window holding the web view.
 class Panel {
@@ -27,14 +27,14 @@ public:
     virtual Rect frame() const = 0;
     virtual void setFrame(const Rect& frame) = 0;
     // Shows the panel without taking keyboard focus.
-    virtual void showInactive() = 0;
+    virtual void showWithoutFocus() = 0;
     virtual void setClickShape(const ClickShape& shape) = 0;
     // Gives the panel keyboard focus so key presses reach the page.
-    virtual void makeKey() = 0;
-    virtual void setLevel(PanelLevel level) = 0;
-    // Gives the keyboard back to the window that had it before makeKey, when
-    // it is still there and not minimised, and keeps the panel in front.
-    virtual void deactivate() = 0;
+    virtual void takeKeyboard() = 0;
+    virtual void setLayer(PanelLayer layer) = 0;
+    // Gives the keyboard back to the window that had it before takeKeyboard,
+    // when it is still there and not minimised, and keeps the panel in front.
+    virtual void returnKeyboard() = 0;
 };
 
 }  // namespace ostrel

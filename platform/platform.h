@@ -3,7 +3,9 @@
 
 #include "platform/accessibility.h"
 #include "platform/activity.h"
+#include "platform/browser_tabs.h"
 #include "platform/clock.h"
+#include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/hot_keys.h"
 #include "platform/home_folders.h"
@@ -14,9 +16,7 @@
 #include "platform/panel.h"
 #include "platform/screens.h"
 #include "platform/settings.h"
-#include "platform/shared_workspace.h"
 #include "platform/speech.h"
-#include "platform/tab_scripting.h"
 #include "platform/web_view.h"
 
 namespace ostrel {
@@ -34,7 +34,7 @@ public:
     virtual const Clock& clock() const = 0;
     virtual Screens& screens() = 0;
     virtual Settings& settings() = 0;
-    virtual SharedWorkspace& workspace() = 0;
+    virtual Desktop& desktop() = 0;
     virtual HomeFolders homeFolders() const = 0;
     // A web view with the "tavik" message handler, file access beside the page,
     // media without a click, and a transparent background.
@@ -46,7 +46,7 @@ public:
     virtual Dialogs& dialogs() = 0;
     virtual Accessibility& accessibility() = 0;
     virtual Activity& activity() = 0;
-    virtual TabScripting& tabScripting() = 0;
+    virtual BrowserTabs& browserTabs() = 0;
     virtual Overlays& overlays() = 0;
     virtual Media& media() = 0;
     virtual Speech& speech() = 0;

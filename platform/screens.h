@@ -7,15 +7,15 @@
 
 namespace ostrel {
 
-// The monitors and the pointer, in the app's coordinates.
+// The monitors and the pointer, in GDK's logical pixels.
 class Screens {
 public:
     virtual ~Screens() = default;
     // Every monitor, in the window system's order; empty when there is none.
     virtual std::vector<Screen> screens() const = 0;
     // The primary monitor, or none when there is no monitor at all.
-    virtual std::optional<Screen> mainScreen() const = 0;
-    virtual Point mouseLocation() const = 0;
+    virtual std::optional<Screen> primaryScreen() const = 0;
+    virtual Point pointer() const = 0;
     // Called on the main loop after monitors are added, removed, moved or resized.
     virtual void observeChanges(std::function<void()> onChange) = 0;
 };

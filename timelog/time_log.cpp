@@ -1,8 +1,7 @@
-// The time log shared with the workspace's other tools, and the part of it
-// the page is given at boot.
+#include "timelog/time_log.h"
+
 #include <glib.h>
 
-#include "app/app_delegate.h"
 #include "platform/files.h"
 #include "timelog/time_log_merge.h"
 
@@ -10,24 +9,24 @@ namespace ostrel {
 
 namespace fs = std::filesystem;
 
-std::optional<fs::path> AppDelegate::timeLogURL() const {
-    auto folder = claudeFolder();
+TimeLog::TimeLog(Platform& platform, const Workspace& workspace) : platform_(platform), workspace_(workspace) {}
+
+std::optional<fs::path> TimeLog::path() const {
+    auto folder = workspace_.folderPath();
     if (!folder) return std::nullopt;
     return *folder / "00_ADMIN" / "time-tracking" / "corvant-hq-time-log.json";
 }
 
-std::optional<Json> AppDelegate::readTimeLog() const {
-    auto file = timeLogURL();
+std::optional<Json> TimeLog::read() const {
+    auto file = path();
     auto text = file ? readFile(*file) : std::nullopt;
     auto log = text ? readJson(*text) : std::nullopt;
     if (!log || !log->is_object()) return std::nullopt;
     return log;
 }
 
-// A log that is there but cannot be read is left alone: only a log known to
-// be missing is started afresh.
-void AppDelegate::appendTimeLog(const Json& entry) {
-    auto file = timeLogURL();
+void TimeLog::append(const Json& entry) {
+    auto file = path();
     if (!file) return;
     std::error_code ec;
     const auto status = fs::status(*file, ec);
@@ -35,14 +34,14 @@ void AppDelegate::appendTimeLog(const Json& entry) {
     std::optional<std::string> old;
     if (fs::exists(status) && !(old = readFile(*file))) return;
 
-    auto text = mergeTimeLog(old, entry, platform.clock().seconds() * 1000);
+    auto text = mergeTimeLog(old, entry, platform_.clock().seconds() * 1000);
     if (!text) return;
     fs::create_directories(file->parent_path(), ec);
     if (!writeFileAtomically(*file, *text)) g_debug("time log not written");
 }
 
-std::optional<std::string> AppDelegate::timeCfgJSON() const {
-    auto log = readTimeLog();
+std::string TimeLog::configJson() const {
+    auto log = read();
     return writeJson(log ? timeConfig(*log) : Json::object()).value_or("null");
 }
 

@@ -12,8 +12,9 @@
 #include <map>
 #include <vector>
 
-#include "app/app_delegate.h"
+#include "platform/app_identity.h"
 #include "platform/application_id.h"
+#include "platform/text.h"
 #include "platform/linux/linux.h"
 
 namespace ostrel::linux_desktop {
@@ -39,7 +40,7 @@ std::optional<std::string> desktopName(const std::string& id) {
     return std::string(g_app_info_get_display_name(G_APP_INFO(info.get())));
 }
 
-class XScrollMonitor final : public ScrollMonitor {
+class XScrollMonitor final : public ScrollWatch {
 public:
     XScrollMonitor(XConnection& x, int opcode, std::function<void(double, double)> onScroll)
         : x_(x), opcode_(opcode), onScroll_(std::move(onScroll)) {
@@ -80,7 +81,7 @@ private:
     int listener_ = 0;
 };
 
-class NoScroll final : public ScrollMonitor {};
+class NoScroll final : public ScrollWatch {};
 
 class XActivity final : public Activity {
 public:
@@ -104,7 +105,7 @@ public:
     // The active window and its title are read again only after the window
     // manager or the window says they changed, so a sample costs no round
     // trip for them.
-    std::optional<RunningApp> frontmostApplication() override {
+    std::optional<RunningApp> activeApplication() override {
         if (!x_) return std::nullopt;
         x_->drain();
         if (!activeKnown_) {
@@ -129,7 +130,7 @@ public:
         return seen_;
     }
 
-    std::string focusedTitle(const RunningApp& app) override {
+    std::string windowTitle(const RunningApp& app) override {
         if (!x_ || app.window == None) return "";
         const bool watched = app.window == seen_.window;
         if (watched && titleKnown_) return title_;
@@ -149,12 +150,12 @@ public:
         return double(saver_->idle) / 1000.0;
     }
 
-    std::unique_ptr<ScrollMonitor> monitorScroll(std::function<void(double, double)> onScroll) override {
+    std::unique_ptr<ScrollWatch> watchScroll(std::function<void(double, double)> onScroll) override {
         if (!x_ || !xiOpcode_) return std::make_unique<NoScroll>();
         return std::make_unique<XScrollMonitor>(*x_, xiOpcode_, std::move(onScroll));
     }
 
-    void hide(const RunningApp& app) override {
+    void minimize(const RunningApp& app) override {
         if (!x_) return;
         XErrorTrap trap(*x_);
         for (Window w : clientWindows()) {
@@ -190,8 +191,8 @@ private:
         app.window = w;
         app.pid = pidOf(w);
         if (app.pid == getpid()) {
-            app.name = kTitle;
-            app.bundle = kAppId;
+            app.name = kAppName;
+            app.appId = kAppId;
             return app;
         }
         std::optional<std::string> instance, klass;
@@ -203,8 +204,8 @@ private:
             XFree(hint.res_class);
         }
         auto gtkId = textProperty(w, "_GTK_APPLICATION_ID", x_->atom("UTF8_STRING"));
-        app.bundle = applicationId(gtkId, flatpakId(app.pid), instance, klass);
-        if (app.bundle) app.name = nameOf(*app.bundle);
+        app.appId = applicationId(gtkId, flatpakId(app.pid), instance, klass);
+        if (app.appId) app.name = nameOf(*app.appId);
         if (app.name.empty()) app.name = klass.value_or(instance.value_or(""));
         return app;
     }

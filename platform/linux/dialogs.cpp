@@ -108,7 +108,7 @@ private:
 // On X11 any client may read any window's title: no permission to ask for.
 class X11Accessibility final : public Accessibility {
 public:
-    bool trusted(bool) override { return true; }
+    bool mayReadOtherApps(bool) override { return true; }
 };
 
 }  // namespace

@@ -2,7 +2,6 @@
 // app's private X connection so GDK never sees the grabbed keys.
 #include <X11/keysym.h>
 
-#include <array>
 #include <optional>
 #include <vector>
 
@@ -11,29 +10,11 @@
 namespace ostrel::linux_desktop {
 namespace {
 
-// The app numbers keys by their position on a US keyboard; X names them by keysym.
-std::optional<KeySym> keysymOf(uint32_t keyCode) {
-    static constexpr std::array<KeySym, 50> kByCode = {
-        XK_a, XK_s, XK_d, XK_f, XK_h, XK_g, XK_z, XK_x, XK_c, XK_v, NoSymbol, XK_b, XK_q, XK_w, XK_e, XK_r,
-        XK_y, XK_t, XK_1, XK_2, XK_3, XK_4, XK_6, XK_5, XK_equal, XK_9, XK_7, XK_minus, XK_8, XK_0,
-        XK_bracketright, XK_o, XK_u, XK_bracketleft, XK_i, XK_p, XK_Return, XK_l, XK_j, XK_apostrophe, XK_k,
-        XK_semicolon, XK_backslash, XK_comma, XK_slash, XK_n, XK_m, XK_period, XK_Tab, XK_space};
-    if (keyCode >= kByCode.size() || kByCode[keyCode] == NoSymbol) return std::nullopt;
-    return kByCode[keyCode];
-}
-
-constexpr uint32_t kCommandBit = 256, kShiftBit = 512, kOptionBit = 2048, kControlBit = 4096;
+// The chord's modifiers are X masks already; only these four make a chord,
+// so Caps Lock, Num Lock and the rest never stop a press from matching.
 constexpr unsigned kChordMask = ControlMask | Mod1Mask | ShiftMask | Mod4Mask;
-
-std::optional<unsigned> xModifiersOf(uint32_t modifiers) {
-    if (modifiers & ~(kCommandBit | kShiftBit | kOptionBit | kControlBit)) return std::nullopt;
-    unsigned x = 0;
-    if (modifiers & kControlBit) x |= ControlMask;
-    if (modifiers & kOptionBit) x |= Mod1Mask;
-    if (modifiers & kShiftBit) x |= ShiftMask;
-    if (modifiers & kCommandBit) x |= Mod4Mask;
-    return x;
-}
+static_assert(kControlMask == ControlMask && kAltMask == Mod1Mask && kShiftMask == ShiftMask &&
+              kSuperMask == Mod4Mask);
 
 // The modifier bit Num Lock sits on in the current mapping; 0 when it has none.
 unsigned numLockMask(Display* display) {
@@ -72,11 +53,9 @@ public:
 
     void setHandler(std::function<void(uint32_t)> pressed) override { handler_ = std::move(pressed); }
 
-    std::unique_ptr<HotKey> registerHotKey(uint32_t keyCode, uint32_t modifiers, uint32_t id) override {
-        auto keysym = keysymOf(keyCode);
-        auto mods = xModifiersOf(modifiers);
-        if (!x_ || !keysym || !mods) return nullptr;
-        Grab grab{*keysym, *mods, id, 0};
+    std::unique_ptr<HotKey> registerHotKey(KeyChord chord, uint32_t id) override {
+        if (!x_ || chord.keysym == 0 || (chord.modifiers & ~kChordMask)) return nullptr;
+        Grab grab{KeySym(chord.keysym), chord.modifiers, id, 0};
         if (!this->grab(grab)) return nullptr;
         grabs_.emplace(++next_, grab);
         return std::make_unique<XHotKey>(*this, next_);

@@ -13,13 +13,14 @@ namespace ostrel::linux_desktop {
 
 std::unique_ptr<MainLoop> makeMainLoop();
 std::unique_ptr<Screens> makeScreens();
-std::unique_ptr<SharedWorkspace> makeSharedWorkspace();
+std::unique_ptr<Desktop> makeDesktop();
 std::unique_ptr<WebView> makeWebView(WebViewConfig config);
 GtkWidget* widgetOf(WebView& view);
 std::unique_ptr<Panel> makePanel(GtkWidget* content, const Rect& frame);
 // Reads nothing without an X connection.
 std::unique_ptr<Activity> makeActivity(XConnection* x);
-std::unique_ptr<TabScripting> makeTabScripting();
+// Tabs are not read yet: every browser answers with its window title.
+std::unique_ptr<BrowserTabs> makeBrowserTabs();
 std::unique_ptr<Overlays> makeOverlays();
 std::unique_ptr<Media> makeMedia();
 std::unique_ptr<Speech> makeSpeech();
@@ -31,9 +32,6 @@ void attachShortcuts(Menus& menus, GtkWidget* webView);
 std::unique_ptr<HotKeys> makeHotKeys(XConnection* x);
 std::unique_ptr<Dialogs> makeDialogs();
 std::unique_ptr<Accessibility> makeAccessibility();
-
-// The top-left pixel space of the display, anchored on the primary monitor.
-ScreenSpace screenSpace();
 
 // Where settings and the bundled page live (XDG folders, OSTREL_INFO).
 SettingsPaths settingsPaths();
@@ -48,7 +46,7 @@ public:
     const Clock& clock() const override { return clock_; }
     Screens& screens() override { return *screens_; }
     Settings& settings() override { return settings_; }
-    SharedWorkspace& workspace() override { return *workspace_; }
+    Desktop& desktop() override { return *desktop_; }
     HomeFolders homeFolders() const override { return xdgHomeFolders(); }
     std::unique_ptr<WebView> makeWebView(WebViewConfig config) override;
     std::unique_ptr<Panel> makePanel(WebView& content, const Rect& frame) override;
@@ -57,7 +55,7 @@ public:
     Dialogs& dialogs() override { return *dialogs_; }
     Accessibility& accessibility() override { return *accessibility_; }
     Activity& activity() override { return *activity_; }
-    TabScripting& tabScripting() override { return *tabScripting_; }
+    BrowserTabs& browserTabs() override { return *browserTabs_; }
     Overlays& overlays() override { return *overlays_; }
     Media& media() override { return *media_; }
     Speech& speech() override { return *speech_; }
@@ -69,13 +67,13 @@ private:
     std::unique_ptr<XConnection> x_;
     std::unique_ptr<Screens> screens_;
     FileSettings settings_;
-    std::unique_ptr<SharedWorkspace> workspace_;
+    std::unique_ptr<Desktop> desktop_;
     std::unique_ptr<Menus> menus_;
     std::unique_ptr<HotKeys> hotKeys_;
     std::unique_ptr<Dialogs> dialogs_;
     std::unique_ptr<Accessibility> accessibility_;
     std::unique_ptr<Activity> activity_;
-    std::unique_ptr<TabScripting> tabScripting_;
+    std::unique_ptr<BrowserTabs> browserTabs_;
     std::unique_ptr<Overlays> overlays_;
     std::unique_ptr<Media> media_;
     // Connects at once, so the first line is spoken without the daemon's start-up delay.

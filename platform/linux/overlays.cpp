@@ -28,7 +28,7 @@ public:
         }
         gtk_widget_set_app_paintable(window_, TRUE);
         g_signal_connect(window_, "draw", G_CALLBACK(&OverlayWindow::paint), this);
-        const Rect r = screenSpace().toTopLeft(screen.frame);
+        const Rect& r = screen.frame;
         size_ = {int(r.x), int(r.y), std::max(1, int(r.width)), std::max(1, int(r.height))};
         gtk_window_move(w, size_.x, size_.y);
         gtk_window_resize(w, size_.width, size_.height);
@@ -49,7 +49,7 @@ public:
     }
     const GdkRectangle& size() const { return size_; }
 
-    void setLevel(double level) {
+    void setLayer(double level) {
         level_ = level;
         gtk_widget_queue_draw(window_);
     }
@@ -139,7 +139,7 @@ gboolean Flash::tick(gpointer data) {
     const double elapsed = double(g_get_monotonic_time() - self->start_) / 1000.0;
     const double left = 1.0 - elapsed / double(self->fade_.count());
     if (left > 0) {
-        self->window_.setLevel(left);
+        self->window_.setLayer(left);
         return G_SOURCE_CONTINUE;
     }
     self->timer_ = 0;

@@ -50,14 +50,13 @@ public:
 
     void setFrame(const Rect& frame) override {
         frame_ = frame;
-        const Rect r = screenSpace().toTopLeft(frame);
-        gtk_window_move(GTK_WINDOW(window_), int(std::lround(r.x)), int(std::lround(r.y)));
-        gtk_window_resize(GTK_WINDOW(window_), std::max(1, int(std::lround(r.width))),
-                          std::max(1, int(std::lround(r.height))));
+        gtk_window_move(GTK_WINDOW(window_), int(std::lround(frame.x)), int(std::lround(frame.y)));
+        gtk_window_resize(GTK_WINDOW(window_), std::max(1, int(std::lround(frame.width))),
+                          std::max(1, int(std::lround(frame.height))));
     }
 
     // Raised as well: a panel already shown may sit under another always-on-top window.
-    void showInactive() override {
+    void showWithoutFocus() override {
         gtk_widget_show_all(window_);
         if (GdkWindow* gdk = gtk_widget_get_window(window_)) gdk_window_raise(gdk);
     }
@@ -67,7 +66,7 @@ public:
         applyShape();
     }
 
-    void makeKey() override {
+    void takeKeyboard() override {
         rememberActiveWindow();
         gtk_window_set_accept_focus(GTK_WINDOW(window_), TRUE);
         GdkWindow* gdk = gtk_widget_get_window(window_);
@@ -76,14 +75,14 @@ public:
 
     // The window manager keeps keep-above windows over ordinary ones; raising
     // puts the panel over the other keep-above windows too, and taking the
-    // keyboard (makeKey) drops a focused full-screen window below it.
-    void setLevel(PanelLevel level) override {
+    // keyboard (takeKeyboard) drops a focused full-screen window below it.
+    void setLayer(PanelLayer level) override {
         gtk_window_set_keep_above(GTK_WINDOW(window_), TRUE);
         GdkWindow* gdk = gtk_widget_get_window(window_);
-        if (level == PanelLevel::Shield && gdk) gdk_window_raise(gdk);
+        if (level == PanelLayer::AboveFullScreen && gdk) gdk_window_raise(gdk);
     }
 
-    void deactivate() override {
+    void returnKeyboard() override {
         gtk_window_set_accept_focus(GTK_WINDOW(window_), FALSE);
         const Window previous = previous_;
         previous_ = None;
@@ -179,7 +178,7 @@ private:
 
     GtkWidget* window_;
     Rect frame_;
-    Window previous_ = None;  // had the keyboard before makeKey
+    Window previous_ = None;  // had the keyboard before takeKeyboard
     ClickShape shape_;  // nothing until told otherwise: a new panel lets every click through
 };
 

@@ -22,9 +22,9 @@ SettingsPaths settingsPaths() {
     const auto resources = resourceFolder();
     const char* info = g_getenv("OSTREL_INFO");
     return {
-        .info = info && *info ? std::filesystem::path(info) : resources / "info.json",
-        .defaults = std::filesystem::path(g_get_user_config_dir()) / "ostrel" / "defaults.json",
-        .support = std::filesystem::path(g_get_user_data_dir()) / "ostrel",
+        .package = info && *info ? std::filesystem::path(info) : resources / "info.json",
+        .user = std::filesystem::path(g_get_user_config_dir()) / "ostrel" / "defaults.json",
+        .data = std::filesystem::path(g_get_user_data_dir()) / "ostrel",
         .resources = resources,
     };
 }

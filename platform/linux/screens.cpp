@@ -1,4 +1,4 @@
-// Monitors and the pointer through GDK, converted to the app's y-up space.
+// Monitors and the pointer through GDK, in its logical pixels.
 #include <gdk/gdkx.h>
 #include <X11/Xatom.h>
 
@@ -15,11 +15,11 @@ GdkMonitor* primaryMonitor(GdkDisplay* display) {
     return gdk_display_get_n_monitors(display) > 0 ? gdk_display_get_monitor(display, 0) : nullptr;
 }
 
-Screen screenOf(GdkMonitor* monitor, const ScreenSpace& space) {
+Screen screenOf(GdkMonitor* monitor) {
     GdkRectangle geometry, workarea;
     gdk_monitor_get_geometry(monitor, &geometry);
     gdk_monitor_get_workarea(monitor, &workarea);
-    return {space.fromTopLeft(toRect(geometry)), space.fromTopLeft(toRect(workarea))};
+    return {toRect(geometry), toRect(workarea)};
 }
 
 class GdkScreens final : public Screens {
@@ -33,25 +33,24 @@ public:
     }
 
     std::vector<Screen> screens() const override {
-        const ScreenSpace space = screenSpace();
         std::vector<Screen> out;
         for (int i = 0; i < gdk_display_get_n_monitors(display_); ++i) {
-            out.push_back(screenOf(gdk_display_get_monitor(display_, i), space));
+            out.push_back(screenOf(gdk_display_get_monitor(display_, i)));
         }
         return out;
     }
 
-    std::optional<Screen> mainScreen() const override {
+    std::optional<Screen> primaryScreen() const override {
         GdkMonitor* monitor = primaryMonitor(display_);
         if (!monitor) return std::nullopt;
-        return screenOf(monitor, screenSpace());
+        return screenOf(monitor);
     }
 
-    Point mouseLocation() const override {
+    Point pointer() const override {
         GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display_));
         int x = 0, y = 0;
         gdk_device_get_position(pointer, nullptr, &x, &y);
-        return screenSpace().fromTopLeft(Point{double(x), double(y)});
+        return {double(x), double(y)};
     }
 
     // Monitors and, for panels and docks that come and go, the work area.
@@ -89,13 +88,6 @@ private:
 };
 
 }  // namespace
-
-ScreenSpace screenSpace() {
-    GdkMonitor* monitor = primaryMonitor(gdk_display_get_default());
-    GdkRectangle geometry{0, 0, 0, 0};
-    if (monitor) gdk_monitor_get_geometry(monitor, &geometry);
-    return ScreenSpace(toRect(geometry));
-}
 
 std::unique_ptr<Screens> makeScreens() { return std::make_unique<GdkScreens>(); }
 

@@ -1,7 +1,7 @@
 // One Ostrel per desktop session: the first to own the bus name runs.
 #include <gio/gio.h>
 
-#include "app/app_delegate.h"
+#include "platform/app_identity.h"
 #include "platform/linux/linux.h"
 
 namespace ostrel::linux_desktop {

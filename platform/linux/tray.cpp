@@ -60,7 +60,7 @@ private:
     GtkWidget* menuItem(const MenuItem& item) {
         GtkWidget* widget = gtk_menu_item_new_with_label(item.title.c_str());
         // Shown beside the title; tray menus read it from a real accelerator.
-        if (guint key = keyvalOf(item.keyEquivalent)) {
+        if (guint key = keyvalOf(item.ctrlKey)) {
             gtk_widget_add_accelerator(widget, "activate", accel_.get(), key, kCommand, GTK_ACCEL_VISIBLE);
         }
         g_signal_connect_data(widget, "activate", G_CALLBACK(chose), new Choice{item, &chosen_}, freeChoice,
@@ -95,8 +95,8 @@ public:
         return std::make_unique<TrayItem>(title, menu, std::move(chosen), iconDir_);
     }
 
-    void setMainMenu(const std::vector<Menu>& menus, MenuChoice chosen) override {
-        mainMenu_ = menus;
+    void setPanelShortcuts(const std::vector<Menu>& menus, MenuChoice chosen) override {
+        shortcuts_ = menus;
         chosen_ = std::move(chosen);
         install();
     }
@@ -117,9 +117,9 @@ private:
         // The panel goes before the platform does: forget it when it is finalized.
         g_object_add_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
         accel_.reset(gtk_accel_group_new());
-        for (const Menu& menu : mainMenu_) {
+        for (const Menu& menu : shortcuts_) {
             for (const MenuItem& item : menu.items) {
-                if (guint key = keyvalOf(item.keyEquivalent)) {
+                if (guint key = keyvalOf(item.ctrlKey)) {
                     gtk_accel_group_connect(accel_.get(), key, kCommand, GtkAccelFlags(0),
                                             g_cclosure_new(G_CALLBACK(pressed), new Choice{item, &shortcut_},
                                                            freeChoice));
@@ -152,7 +152,7 @@ private:
     }
 
     std::filesystem::path iconDir_;
-    std::vector<Menu> mainMenu_;
+    std::vector<Menu> shortcuts_;
     MenuChoice chosen_;
     MenuChoice shortcut_ = [this](const MenuItem& item) { runShortcut(item); };
     GtkWidget* webView_ = nullptr;

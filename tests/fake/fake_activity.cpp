@@ -5,27 +5,13 @@
 namespace ostrel::fake {
 namespace {
 
-class FakeScrollMonitor final : public ScrollMonitor {
+class FakeScrollWatch final : public ScrollWatch {
 public:
-    explicit FakeScrollMonitor(FakeActivity& owner) : owner_(owner) {}
-    ~FakeScrollMonitor() override { owner_.onScroll = nullptr; }
+    explicit FakeScrollWatch(FakeActivity& owner) : owner_(owner) {}
+    ~FakeScrollWatch() override { owner_.onScroll = nullptr; }
 
 private:
     FakeActivity& owner_;
-};
-
-class FakeScript final : public TabScript {
-public:
-    FakeScript(FakeTabScripting& owner, std::string source) : owner_(owner), source_(std::move(source)) {}
-    std::optional<std::string> run() override {
-        owner_.ran.push_back(source_);
-        auto it = owner_.answers.find(source_);
-        return it == owner_.answers.end() ? std::nullopt : it->second;
-    }
-
-private:
-    FakeTabScripting& owner_;
-    std::string source_;
 };
 
 class FakeCover final : public Cover {
@@ -43,31 +29,32 @@ private:
 
 }  // namespace
 
-std::optional<RunningApp> FakeActivity::frontmostApplication() {
+std::optional<RunningApp> FakeActivity::activeApplication() {
     ++frontReads;
     return front;
 }
 
-std::string FakeActivity::focusedTitle(const RunningApp& app) {
+std::string FakeActivity::windowTitle(const RunningApp& app) {
     ++titleReads;
     auto it = titles.find(app.pid);
     return it == titles.end() ? "" : it->second;
 }
 
-std::unique_ptr<ScrollMonitor> FakeActivity::monitorScroll(std::function<void(double, double)> handler) {
+std::unique_ptr<ScrollWatch> FakeActivity::watchScroll(std::function<void(double, double)> handler) {
     onScroll = std::move(handler);
-    return std::make_unique<FakeScrollMonitor>(*this);
+    return std::make_unique<FakeScrollWatch>(*this);
 }
 
-void FakeActivity::hide(const RunningApp& app) {
-    log_.push_back("hide " + app.name);
-    hidden.push_back(app);
+void FakeActivity::minimize(const RunningApp& app) {
+    log_.push_back("minimize " + app.name);
+    minimized.push_back(app);
 }
 
-std::unique_ptr<TabScript> FakeTabScripting::prepare(const std::string& source) {
-    prepared.push_back(source);
-    if (refusePrepare) return nullptr;
-    return std::make_unique<FakeScript>(*this, source);
+std::optional<BrowserTab> FakeBrowserTabs::activeTab(const RunningApp& browser) {
+    const std::string id = browser.appId.value_or("");
+    reads.push_back(id);
+    auto it = tabs.find(id);
+    return it == tabs.end() ? std::nullopt : it->second;
 }
 
 std::unique_ptr<Cover> FakeOverlays::cover(const Screen& screen, Rgba colour) {

@@ -10,7 +10,7 @@
 #include "platform/media.h"
 #include "platform/overlays.h"
 #include "platform/speech.h"
-#include "platform/tab_scripting.h"
+#include "platform/browser_tabs.h"
 
 namespace ostrel::fake {
 
@@ -20,11 +20,11 @@ class FakeActivity final : public Activity {
 public:
     explicit FakeActivity(EventLog& log) : log_(log) {}
 
-    std::optional<RunningApp> frontmostApplication() override;
-    std::string focusedTitle(const RunningApp& app) override;
+    std::optional<RunningApp> activeApplication() override;
+    std::string windowTitle(const RunningApp& app) override;
     double idleSeconds() override { return idle; }
-    std::unique_ptr<ScrollMonitor> monitorScroll(std::function<void(double, double)> onScroll) override;
-    void hide(const RunningApp& app) override;
+    std::unique_ptr<ScrollWatch> watchScroll(std::function<void(double, double)> onScroll) override;
+    void minimize(const RunningApp& app) override;
 
     // What a scroll wheel does while the monitor is on.
     void scroll(double dx, double dy) const {
@@ -36,22 +36,20 @@ public:
     double idle = 0;
     int frontReads = 0;
     int titleReads = 0;
-    std::vector<RunningApp> hidden;
+    std::vector<RunningApp> minimized;
     std::function<void(double, double)> onScroll;
 
 private:
     EventLog& log_;
 };
 
-// Scripts answer from a table kept by source text; a source missing from it fails to run.
-class FakeTabScripting final : public TabScripting {
+// Tabs answer from a table kept by application id; a browser missing from it has no answer.
+class FakeBrowserTabs final : public BrowserTabs {
 public:
-    std::unique_ptr<TabScript> prepare(const std::string& source) override;
+    std::optional<BrowserTab> activeTab(const RunningApp& browser) override;
 
-    std::map<std::string, std::optional<std::string>> answers;
-    bool refusePrepare = false;
-    std::vector<std::string> prepared;
-    std::vector<std::string> ran;  // the source of every run, in order
+    std::map<std::string, std::optional<BrowserTab>> tabs;
+    std::vector<std::string> reads;  // the id of every read, in order
 };
 
 class FakeOverlays final : public Overlays {

@@ -116,7 +116,7 @@ size_t FakeMainLoop::pendingPosted() const {
 
 // FakeScreens
 
-std::optional<Screen> FakeScreens::mainScreen() const {
+std::optional<Screen> FakeScreens::primaryScreen() const {
     if (!mainIndex || *mainIndex >= list.size()) return std::nullopt;
     return list[*mainIndex];
 }
@@ -138,42 +138,42 @@ std::optional<std::string> textIn(const std::map<std::string, Json, std::less<>>
 
 }  // namespace
 
-std::optional<std::string> FakeSettings::infoString(std::string_view key) const {
+std::optional<std::string> FakeSettings::packageString(std::string_view key) const {
     std::lock_guard guard(lock_);
     return textIn(info_, key);
 }
 
-std::optional<std::string> FakeSettings::defaultString(std::string_view key) const {
+std::optional<std::string> FakeSettings::userString(std::string_view key) const {
     std::lock_guard guard(lock_);
     return textIn(defaults_, key);
 }
 
-bool FakeSettings::setDefaultString(std::string_view key, const std::string& value) {
+bool FakeSettings::setUserString(std::string_view key, const std::string& value) {
     std::lock_guard guard(lock_);
     defaults_[std::string(key)] = value;
     return true;
 }
 
-std::filesystem::path FakeSettings::supportDir() const {
+std::filesystem::path FakeSettings::dataPath() const {
     std::error_code ec;
     std::filesystem::create_directories(support_, ec);
     return support_;
 }
 
-void FakeSettings::setInfo(const std::string& key, Json value) {
+void FakeSettings::setPackage(const std::string& key, Json value) {
     std::lock_guard guard(lock_);
     info_[key] = std::move(value);
 }
 
-void FakeSettings::setDefault(const std::string& key, Json value) {
+void FakeSettings::setUser(const std::string& key, Json value) {
     std::lock_guard guard(lock_);
     defaults_[key] = std::move(value);
 }
 
-// FakeWorkspace
+// FakeDesktop
 
-bool FakeWorkspace::openURI(const std::string& uri) {
-    log_.push_back("openURI " + uri);
+bool FakeDesktop::openUri(const std::string& uri) {
+    log_.push_back("openUri " + uri);
     opened.push_back(uri);
     return !openFails;
 }
@@ -205,8 +205,8 @@ void FakePanel::setFrame(const Rect& frame) {
     frame_ = frame;
 }
 
-void FakePanel::showInactive() {
-    log_.push_back("showInactive");
+void FakePanel::showWithoutFocus() {
+    log_.push_back("showWithoutFocus");
     shown = true;
 }
 
@@ -218,7 +218,7 @@ void FakePanel::setClickShape(const ClickShape& shape) {
 // FakePlatform
 
 FakePlatform::FakePlatform() : fakeSettings(temp / "support", temp / "resources") {
-    std::filesystem::create_directories(resourceDir());
+    std::filesystem::create_directories(resourcePath());
     // One ordinary monitor, so launch has somewhere to put the panel.
     screenList.list = {Screen{{0, 0, 1920, 1080}, {0, 0, 1920, 1050}}};
 }

@@ -96,8 +96,8 @@ public:
     explicit FakeScreens(EventLog& log) : log_(log) {}
 
     std::vector<Screen> screens() const override { return list; }
-    std::optional<Screen> mainScreen() const override;
-    Point mouseLocation() const override { return mouse; }
+    std::optional<Screen> primaryScreen() const override;
+    Point pointer() const override { return mouse; }
     void observeChanges(std::function<void()> onChange) override;
 
     // What the window system reports when the screens change.
@@ -120,14 +120,14 @@ public:
     FakeSettings(std::filesystem::path support, std::filesystem::path resources)
         : support_(std::move(support)), resources_(std::move(resources)) {}
 
-    std::optional<std::string> infoString(std::string_view key) const override;
-    std::optional<std::string> defaultString(std::string_view key) const override;
-    bool setDefaultString(std::string_view key, const std::string& value) override;
-    std::filesystem::path supportDir() const override;
-    std::filesystem::path resourceDir() const override { return resources_; }
+    std::optional<std::string> packageString(std::string_view key) const override;
+    std::optional<std::string> userString(std::string_view key) const override;
+    bool setUserString(std::string_view key, const std::string& value) override;
+    std::filesystem::path dataPath() const override;
+    std::filesystem::path resourcePath() const override { return resources_; }
 
-    void setInfo(const std::string& key, Json value);
-    void setDefault(const std::string& key, Json value);
+    void setPackage(const std::string& key, Json value);
+    void setUser(const std::string& key, Json value);
 
 private:
     mutable std::mutex lock_;
@@ -137,11 +137,11 @@ private:
     std::filesystem::path resources_;
 };
 
-class FakeWorkspace final : public SharedWorkspace {
+class FakeDesktop final : public Desktop {
 public:
-    explicit FakeWorkspace(EventLog& log) : log_(log) {}
-    bool openURI(const std::string& uri) override;
-    void copyText(const std::string& text) override { copied.push_back(text); }
+    explicit FakeDesktop(EventLog& log) : log_(log) {}
+    bool openUri(const std::string& uri) override;
+    void copyToClipboard(const std::string& text) override { copied.push_back(text); }
 
     std::vector<std::string> opened;  // every attempt, failed ones too
     std::vector<std::string> copied;
@@ -185,23 +185,23 @@ public:
 
     Rect frame() const override { return frame_; }
     void setFrame(const Rect& frame) override;
-    void showInactive() override;
+    void showWithoutFocus() override;
     void setClickShape(const ClickShape& shape) override;
-    void makeKey() override {
-        log_.push_back("makeKey");
-        ++makeKeys;
+    void takeKeyboard() override {
+        log_.push_back("takeKeyboard");
+        ++keyboardTakes;
     }
-    void setLevel(PanelLevel to) override {
-        log_.push_back(to == PanelLevel::Shield ? "level shield" : "level floating");
-        level = to;
+    void setLayer(PanelLayer to) override {
+        log_.push_back(to == PanelLayer::AboveFullScreen ? "layer above full screen" : "layer above windows");
+        layer = to;
     }
-    void deactivate() override { log_.push_back("deactivate"); }
+    void returnKeyboard() override { log_.push_back("returnKeyboard"); }
 
     WebView* content;
-    PanelLevel level = PanelLevel::Floating;
+    PanelLayer layer = PanelLayer::AboveWindows;
     bool shown = false;
     std::vector<ClickShape> shapes;
-    int makeKeys = 0;
+    int keyboardTakes = 0;
 
 private:
     Rect frame_;
@@ -217,7 +217,7 @@ public:
     const Clock& clock() const override { return fakeClock; }
     Screens& screens() override { return screenList; }
     Settings& settings() override { return *activeSettings; }
-    SharedWorkspace& workspace() override { return desktop; }
+    Desktop& desktop() override { return services; }
     HomeFolders homeFolders() const override { return home; }
     std::unique_ptr<WebView> makeWebView(WebViewConfig config) override;
     std::unique_ptr<Panel> makePanel(WebView& content, const Rect& frame) override;
@@ -226,15 +226,15 @@ public:
     Dialogs& dialogs() override { return modal; }
     Accessibility& accessibility() override { return access; }
     Activity& activity() override { return sensed; }
-    TabScripting& tabScripting() override { return scripting; }
+    BrowserTabs& browserTabs() override { return tabs; }
     Overlays& overlays() override { return overlayWindows; }
     Media& media() override { return players; }
     Speech& speech() override { return voice; }
 
     // Where the core's files go.
-    std::filesystem::path supportDir() const { return temp / "support"; }
-    std::filesystem::path resourceDir() const { return temp / "resources"; }
-    std::filesystem::path stateFile() const { return supportDir() / "ostrel-state.json"; }
+    std::filesystem::path dataPath() const { return temp / "support"; }
+    std::filesystem::path resourcePath() const { return temp / "resources"; }
+    std::filesystem::path stateFile() const { return dataPath() / "ostrel-state.json"; }
 
     TempDir temp;
     EventLog log;
@@ -243,11 +243,11 @@ public:
     FakeScreens screenList{log};
     FakeSettings fakeSettings;
     Settings* activeSettings = &fakeSettings;  // a test may put real file settings here
-    FakeWorkspace desktop{log};
+    FakeDesktop services{log};
     // A home of the test's own; the folders themselves are made by the tests that need them.
     HomeFolders home{temp / "home" / "Desktop", temp / "home" / "Downloads", temp / "home" / "Documents"};
     FakeActivity sensed{log};
-    FakeTabScripting scripting;
+    FakeBrowserTabs tabs;
     FakeOverlays overlayWindows{log};
     FakeMedia players{log};
     FakeSpeech voice{log};

@@ -6,31 +6,31 @@ namespace ostrel::fake {
 
 std::unique_ptr<StatusItem> FakeMenus::makeStatusItem(const std::string& title, const std::vector<MenuItem>& menu,
                                                       MenuChoice chosen) {
-    ++statusItems;
-    statusMenu = menu;
+    ++trayItems;
+    trayMenu = menu;
     titles.push_back(title);
-    statusChosen = std::move(chosen);
+    trayChosen = std::move(chosen);
     return std::make_unique<FakeStatusItem>(titles);
 }
 
-void FakeMenus::setMainMenu(const std::vector<Menu>& menus, MenuChoice chosen) {
-    ++mainMenus;
-    mainMenu = menus;
-    mainChosen = std::move(chosen);
+void FakeMenus::setPanelShortcuts(const std::vector<Menu>& menus, MenuChoice chosen) {
+    ++shortcutSets;
+    shortcuts = menus;
+    shortcutChosen = std::move(chosen);
 }
 
 bool FakeMenus::choose(const std::string& title) const {
-    auto it = std::find_if(statusMenu.begin(), statusMenu.end(), [&](const MenuItem& i) { return i.title == title; });
-    if (it == statusMenu.end() || !statusChosen) return false;
-    statusChosen(*it);
+    auto it = std::find_if(trayMenu.begin(), trayMenu.end(), [&](const MenuItem& i) { return i.title == title; });
+    if (it == trayMenu.end() || !trayChosen) return false;
+    trayChosen(*it);
     return true;
 }
 
 bool FakeMenus::pressShortcut(const std::string& letter) const {
-    for (const Menu& menu : mainMenu) {
+    for (const Menu& menu : shortcuts) {
         for (const MenuItem& item : menu.items) {
-            if (item.keyEquivalent == letter && mainChosen) {
-                mainChosen(item);
+            if (item.ctrlKey == letter && shortcutChosen) {
+                shortcutChosen(item);
                 return true;
             }
         }
@@ -51,17 +51,16 @@ private:
     int slot_;
 };
 
-std::unique_ptr<HotKey> FakeHotKeys::registerHotKey(uint32_t keyCode, uint32_t modifiers, uint32_t id) {
-    if (std::find(heldElsewhere.begin(), heldElsewhere.end(), std::pair{keyCode, modifiers}) != heldElsewhere.end())
-        return nullptr;
-    registered.push_back({keyCode, modifiers, id});
-    live_.emplace(++next_, Registration{keyCode, modifiers, id});
+std::unique_ptr<HotKey> FakeHotKeys::registerHotKey(KeyChord chord, uint32_t id) {
+    if (std::find(heldElsewhere.begin(), heldElsewhere.end(), chord) != heldElsewhere.end()) return nullptr;
+    registered.push_back({chord, id});
+    live_.emplace(++next_, Registration{chord, id});
     return std::make_unique<FakeHotKey>(*this, next_);
 }
 
-bool FakeHotKeys::press(uint32_t keyCode, uint32_t modifiers) const {
+bool FakeHotKeys::press(KeyChord chord) const {
     for (const auto& [slot, r] : live_) {
-        if (r.keyCode == keyCode && r.modifiers == modifiers && handler) {
+        if (r.chord == chord && handler) {
             handler(r.id);
             return true;
         }

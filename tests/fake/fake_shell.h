@@ -30,41 +30,42 @@ class FakeMenus final : public Menus {
 public:
     std::unique_ptr<StatusItem> makeStatusItem(const std::string& title, const std::vector<MenuItem>& menu,
                                                MenuChoice chosen) override;
-    void setMainMenu(const std::vector<Menu>& menus, MenuChoice chosen) override;
+    void setPanelShortcuts(const std::vector<Menu>& menus, MenuChoice chosen) override;
 
     // The user picks the tray item with this title; false when there is none.
     bool choose(const std::string& title) const;
-    // The user presses Ctrl + this letter in the panel; false when no main-menu item has it.
+    // The user presses Ctrl + this letter in the panel; false when no shortcut has it.
     bool pressShortcut(const std::string& letter) const;
 
-    int statusItems = 0;
-    std::vector<MenuItem> statusMenu;
+    int trayItems = 0;
+    std::vector<MenuItem> trayMenu;
     std::vector<std::string> titles;  // the creation title first, then every change
-    MenuChoice statusChosen;
-    std::vector<Menu> mainMenu;
-    int mainMenus = 0;
-    MenuChoice mainChosen;
+    MenuChoice trayChosen;
+    std::vector<Menu> shortcuts;
+    int shortcutSets = 0;
+    MenuChoice shortcutChosen;
 };
 
 class FakeHotKeys final : public HotKeys {
 public:
     struct Registration {
-        uint32_t keyCode, modifiers, id;
+        KeyChord chord;
+        uint32_t id;
         bool operator==(const Registration&) const = default;
     };
 
     void setHandler(std::function<void(uint32_t id)> pressed) override { handler = std::move(pressed); }
-    std::unique_ptr<HotKey> registerHotKey(uint32_t keyCode, uint32_t modifiers, uint32_t id) override;
+    std::unique_ptr<HotKey> registerHotKey(KeyChord chord, uint32_t id) override;
 
     // The window system reports a press of a registered key; false when nothing holds it.
-    bool press(uint32_t keyCode, uint32_t modifiers) const;
+    bool press(KeyChord chord) const;
     std::vector<Registration> live() const;
 
     std::function<void(uint32_t id)> handler;
     std::vector<Registration> registered;  // every successful registration, in order
     std::vector<uint32_t> unregistered;    // the ids, in order
     // Combinations another program holds: registering them fails.
-    std::vector<std::pair<uint32_t, uint32_t>> heldElsewhere;
+    std::vector<KeyChord> heldElsewhere;
 
 private:
     friend class FakeHotKey;
@@ -84,7 +85,7 @@ public:
 
 class FakeAccessibility final : public Accessibility {
 public:
-    bool trusted(bool prompt) override {
+    bool mayReadOtherApps(bool prompt) override {
         prompts.push_back(prompt);
         return isTrusted;
     }

@@ -17,13 +17,13 @@ protected:
 
 TEST_F(DispatchTest, HitsReplaceTheRectanglesOnlyWhenWellFormed) {
     post({{"t", "hits"}, {"rects", {{10, 20, 100, 50}, {1, 2, 3}}}});
-    EXPECT_EQ(app.hits(), (std::vector<Rect>{{10, 20, 100, 50}}));
+    EXPECT_EQ(app.companion().hits(), (std::vector<Rect>{{10, 20, 100, 50}}));
     post({{"t", "hits"}, {"rects", {{0, 0, 5, 5}, {"x", 0, 5, 5}}}});
-    EXPECT_EQ(app.hits(), (std::vector<Rect>{{10, 20, 100, 50}}));
+    EXPECT_EQ(app.companion().hits(), (std::vector<Rect>{{10, 20, 100, 50}}));
     post({{"t", "hits"}});
-    EXPECT_EQ(app.hits(), (std::vector<Rect>{{10, 20, 100, 50}}));
+    EXPECT_EQ(app.companion().hits(), (std::vector<Rect>{{10, 20, 100, 50}}));
     post({{"t", "hits"}, {"rects", Json::array()}});
-    EXPECT_TRUE(app.hits().empty());
+    EXPECT_TRUE(app.companion().hits().empty());
 }
 
 TEST_F(DispatchTest, SaveReplacesTheStateFileWithCompactJSON) {
@@ -31,7 +31,7 @@ TEST_F(DispatchTest, SaveReplacesTheStateFileWithCompactJSON) {
     post({{"t", "save"}, {"state", {{"z", 1}, {"a", {true, nullptr, "line\nbreak"}}}}});
     EXPECT_EQ(readFile(platform.stateFile()), R"({"z":1,"a":[true,null,"line\nbreak"]})");
     // Nothing of the write is left beside it.
-    EXPECT_EQ(std::distance(fs::directory_iterator(platform.supportDir()), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(platform.dataPath()), fs::directory_iterator()), 1);
 }
 
 TEST_F(DispatchTest, SaveOfAValueThatIsNoContainerKeepsTheOldFile) {
@@ -57,7 +57,7 @@ TEST_F(DispatchTest, SaveIntoAFolderThatCannotHoldTheFileIsQuiet) {
 
 TEST_F(DispatchTest, KeyFocusesThePanel) {
     post({{"t", "key"}});
-    EXPECT_EQ(platform.panel->makeKeys, 1);
+    EXPECT_EQ(platform.panel->keyboardTakes, 1);
 }
 
 TEST_F(DispatchTest, OpenTakesOnlyValidWebAddresses) {
@@ -76,9 +76,9 @@ TEST_F(DispatchTest, OpenTakesOnlyValidWebAddresses) {
              Case{"https://[::1/", false},
              Case{"", false},
          }) {
-        platform.desktop.opened.clear();
+        platform.services.opened.clear();
         post({{"t", "open"}, {"url", c.url}});
-        EXPECT_EQ(platform.desktop.opened, c.opened ? std::vector<std::string>{c.url} : std::vector<std::string>{})
+        EXPECT_EQ(platform.services.opened, c.opened ? std::vector<std::string>{c.url} : std::vector<std::string>{})
             << c.url;
     }
 }
@@ -86,14 +86,14 @@ TEST_F(DispatchTest, OpenTakesOnlyValidWebAddresses) {
 TEST_F(DispatchTest, CopyPutsTheTextOnTheClipboard) {
     post({{"t", "copy"}, {"text", "say \"hi\"\n\\"}});
     post({{"t", "copy"}, {"text", ""}});
-    EXPECT_EQ(platform.desktop.copied, (std::vector<std::string>{"say \"hi\"\n\\", ""}));
+    EXPECT_EQ(platform.services.copied, (std::vector<std::string>{"say \"hi\"\n\\", ""}));
 }
 
 TEST_F(DispatchTest, SessionFlagFollowsTheMessage) {
     post({{"t", "session"}, {"on", true}});
-    EXPECT_TRUE(app.session());
+    EXPECT_TRUE(app.tray().sessionRunning());
     post({{"t", "session"}});
-    EXPECT_FALSE(app.session());
+    EXPECT_FALSE(app.tray().sessionRunning());
 }
 
 TEST_F(DispatchTest, BodiesThatAreNotTextAreIgnored) {
@@ -101,7 +101,7 @@ TEST_F(DispatchTest, BodiesThatAreNotTextAreIgnored) {
     platform.web->postNonText();
     platform.web->postMessage("[\"key\"]");
     EXPECT_TRUE(platform.log.empty());
-    EXPECT_EQ(platform.panel->makeKeys, 0);
+    EXPECT_EQ(platform.panel->keyboardTakes, 0);
 }
 
 class OpenFileTest : public DispatchTest {
@@ -114,7 +114,7 @@ protected:
         fake::writeText(platform.temp / "outside.md", "secret");
         fs::create_symlink(platform.temp / "outside.md", organizer() / "escape.md");
         fs::create_symlink(organizer() / "files-tidy-1.md", organizer() / "alias.md");
-        platform.fakeSettings.setDefault("claudeFolder", workspace().string());
+        platform.fakeSettings.setUser("claudeFolder", workspace().string());
     }
 
     fs::path workspace() const { return platform.temp / "ws"; }
@@ -122,9 +122,9 @@ protected:
 
     // The address opened for this path, or "" when none was.
     std::string open(const std::string& path) {
-        platform.desktop.opened.clear();
+        platform.services.opened.clear();
         post({{"t", "openfile"}, {"path", path}});
-        return platform.desktop.opened.empty() ? "" : platform.desktop.opened.back();
+        return platform.services.opened.empty() ? "" : platform.services.opened.back();
     }
 
     static std::string uri(const fs::path& p) { return "file://" + p.string(); }
@@ -148,14 +148,14 @@ TEST_F(OpenFileTest, OpensOnlyWhatResolvesInsideTheOrganizerFolder) {
 
 TEST_F(OpenFileTest, WorkspaceReachedThroughALinkStillContainsItsReports) {
     fs::create_symlink(workspace(), platform.temp / "ws-link");
-    platform.fakeSettings.setDefault("claudeFolder", (platform.temp / "ws-link").string());
+    platform.fakeSettings.setUser("claudeFolder", (platform.temp / "ws-link").string());
     EXPECT_EQ(open(organizer().string() + "/files-tidy-1.md"), uri(organizer() / "files-tidy-1.md"));
     EXPECT_EQ(open((platform.temp / "ws-link" / "00_ADMIN/ostrel/organizer/files-tidy-1.md").string()),
               uri(organizer() / "files-tidy-1.md"));
 }
 
 TEST_F(OpenFileTest, NothingWithoutAWorkspace) {
-    platform.fakeSettings.setDefault("claudeFolder", (platform.temp / "gone").string());
+    platform.fakeSettings.setUser("claudeFolder", (platform.temp / "gone").string());
     EXPECT_EQ(open(organizer().string() + "/files-tidy-1.md"), "");
 }
 

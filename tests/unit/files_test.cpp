@@ -66,63 +66,63 @@ protected:
 };
 
 TEST_F(FileSettingsTest, ReadsTheFilesAfreshAndOnlyTextValues) {
-    EXPECT_EQ(settings.infoString("TavikWebFile"), std::nullopt);
-    fake::writeText(paths.info, R"({"TavikWebFile":"/a.html","TavikClaudeFolder":7})");
-    EXPECT_EQ(settings.infoString("TavikWebFile"), "/a.html");
-    EXPECT_EQ(settings.infoString("TavikClaudeFolder"), std::nullopt);
-    fake::writeText(paths.info, R"({"TavikWebFile":"/b.html"})");
-    EXPECT_EQ(settings.infoString("TavikWebFile"), "/b.html");
-    fake::writeText(paths.info, R"(["TavikWebFile"])");
-    EXPECT_EQ(settings.infoString("TavikWebFile"), std::nullopt);
+    EXPECT_EQ(settings.packageString("TavikWebFile"), std::nullopt);
+    fake::writeText(paths.package, R"({"TavikWebFile":"/a.html","TavikClaudeFolder":7})");
+    EXPECT_EQ(settings.packageString("TavikWebFile"), "/a.html");
+    EXPECT_EQ(settings.packageString("TavikClaudeFolder"), std::nullopt);
+    fake::writeText(paths.package, R"({"TavikWebFile":"/b.html"})");
+    EXPECT_EQ(settings.packageString("TavikWebFile"), "/b.html");
+    fake::writeText(paths.package, R"(["TavikWebFile"])");
+    EXPECT_EQ(settings.packageString("TavikWebFile"), std::nullopt);
 
-    fake::writeText(paths.defaults, R"({"claudeFolder":"/w"})");
-    EXPECT_EQ(settings.defaultString("claudeFolder"), "/w");
-    fake::writeText(paths.defaults, R"({"claudeFolder":"/w",})");
-    EXPECT_EQ(settings.defaultString("claudeFolder"), std::nullopt);
+    fake::writeText(paths.user, R"({"claudeFolder":"/w"})");
+    EXPECT_EQ(settings.userString("claudeFolder"), "/w");
+    fake::writeText(paths.user, R"({"claudeFolder":"/w",})");
+    EXPECT_EQ(settings.userString("claudeFolder"), std::nullopt);
 }
 
-TEST_F(FileSettingsTest, StoringADefaultKeepsEveryOtherKey) {
-    ASSERT_TRUE(settings.setDefaultString("claudeFolder", "/first"));  // creates the folders
-    fake::writeText(paths.defaults, R"({"lastSweepSeen":1700000000000,"claudeFolder":"/old","x":{"y":[1]}})");
-    ASSERT_TRUE(settings.setDefaultString("claudeFolder", "/new"));
-    EXPECT_EQ(readJson(*readFile(paths.defaults)),
+TEST_F(FileSettingsTest, StoringAUserSettingKeepsEveryOtherKey) {
+    ASSERT_TRUE(settings.setUserString("claudeFolder", "/first"));  // creates the folders
+    fake::writeText(paths.user, R"({"lastSweepSeen":1700000000000,"claudeFolder":"/old","x":{"y":[1]}})");
+    ASSERT_TRUE(settings.setUserString("claudeFolder", "/new"));
+    EXPECT_EQ(readJson(*readFile(paths.user)),
               readJson(R"({"lastSweepSeen":1700000000000,"claudeFolder":"/new","x":{"y":[1]}})"));
-    EXPECT_EQ(settings.defaultString("claudeFolder"), "/new");
+    EXPECT_EQ(settings.userString("claudeFolder"), "/new");
 }
 
-TEST_F(FileSettingsTest, NeverOverwritesADefaultsFileItCannotRead) {
+TEST_F(FileSettingsTest, NeverOverwritesASettingsFileItCannotRead) {
     for (const char* text : {"[1]", "not json", "{\"a\":1", ""}) {
-        fake::writeText(paths.defaults, text);
-        EXPECT_FALSE(settings.setDefaultString("claudeFolder", "/w")) << text;
-        EXPECT_EQ(readFile(paths.defaults), text);
+        fake::writeText(paths.user, text);
+        EXPECT_FALSE(settings.setUserString("claudeFolder", "/w")) << text;
+        EXPECT_EQ(readFile(paths.user), text);
     }
 }
 
-// A defaults path that cannot even be looked at (here a link to itself) is
+// A settings path that cannot even be looked at (here a link to itself) is
 // treated like one that cannot be read: a refusal, not an exception.
-TEST_F(FileSettingsTest, DefaultsPathThatCannotBeExaminedIsRefused) {
-    fs::create_directories(paths.defaults.parent_path());
-    fs::create_symlink(paths.defaults.filename(), paths.defaults);
-    EXPECT_EQ(settings.defaultString("claudeFolder"), std::nullopt);
-    EXPECT_FALSE(settings.setDefaultString("claudeFolder", "/w"));
-    EXPECT_TRUE(fs::is_symlink(paths.defaults));
+TEST_F(FileSettingsTest, SettingsPathThatCannotBeExaminedIsRefused) {
+    fs::create_directories(paths.user.parent_path());
+    fs::create_symlink(paths.user.filename(), paths.user);
+    EXPECT_EQ(settings.userString("claudeFolder"), std::nullopt);
+    EXPECT_FALSE(settings.setUserString("claudeFolder", "/w"));
+    EXPECT_TRUE(fs::is_symlink(paths.user));
 }
 
 TEST_F(FileSettingsTest, WritersOnTwoThreadsLoseNothing) {
     auto writer = [this](char prefix) {
-        for (int i = 0; i < 20; ++i) settings.setDefaultString(prefix + std::to_string(i), "v");
+        for (int i = 0; i < 20; ++i) settings.setUserString(prefix + std::to_string(i), "v");
     };
     std::thread a(writer, 'a'), b(writer, 'b');
     a.join();
     b.join();
     for (char prefix : {'a', 'b'}) {
-        for (int i = 0; i < 20; ++i) EXPECT_EQ(settings.defaultString(prefix + std::to_string(i)), "v");
+        for (int i = 0; i < 20; ++i) EXPECT_EQ(settings.userString(prefix + std::to_string(i)), "v");
     }
 }
 
-TEST_F(FileSettingsTest, SupportFolderIsCreatedWhenAskedFor) {
-    EXPECT_EQ(settings.supportDir(), paths.support);
-    EXPECT_TRUE(fs::is_directory(paths.support));
+TEST_F(FileSettingsTest, DataFolderIsCreatedWhenAskedFor) {
+    EXPECT_EQ(settings.dataPath(), paths.data);
+    EXPECT_TRUE(fs::is_directory(paths.data));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ namespace {
 
 using Registration = fake::FakeHotKeys::Registration;
 
-constexpr uint32_t kB = 11, kSpace = 49, kControlOption = 6144;
+constexpr KeyChord kControlAltB{XKB_KEY_b, kControlMask | kAltMask}, kSpace{XKB_KEY_space, 0};
 const std::string kBlockCall = "window.TAVIK&&TAVIK.hotkey(\"block\")";
 
 class HotKeysTest : public fake::AppTest {
@@ -18,64 +18,64 @@ protected:
     const std::vector<std::string>& evaluated() { return platform.web->evaluated; }
     void strike(const Json& on) { post(on.is_null() ? Json{{"t", "strike"}} : Json{{"t", "strike"}, {"on", on}}); }
     // A press as the window system reports it, then the main loop's next turns.
-    bool press(uint32_t key, uint32_t modifiers) {
-        const bool held = keys().press(key, modifiers);
+    bool press(KeyChord chord) {
+        const bool held = keys().press(chord);
         platform.mainLoop.runPosted();
         return held;
     }
 };
 
 TEST_F(HotKeysTest, ControlAltBIsHeldFromLaunch) {
-    EXPECT_EQ(keys().live(), (std::vector<Registration>{{kB, kControlOption, 1}}));
+    EXPECT_EQ(keys().live(), (std::vector<Registration>{{kControlAltB, 1}}));
     EXPECT_TRUE(keys().handler);
 }
 
 TEST_F(HotKeysTest, ControlAltBTellsThePageAndFocusesThePanelEveryTime) {
-    ASSERT_TRUE(keys().press(kB, kControlOption));
+    ASSERT_TRUE(keys().press(kControlAltB));
     // Nothing runs inside the window system's callback.
     EXPECT_TRUE(evaluated().empty());
-    EXPECT_EQ(platform.panel->makeKeys, 0);
+    EXPECT_EQ(platform.panel->keyboardTakes, 0);
     platform.mainLoop.runPosted();
     EXPECT_EQ(evaluated(), std::vector<std::string>{kBlockCall});
-    EXPECT_EQ(platform.panel->makeKeys, 1);
+    EXPECT_EQ(platform.panel->keyboardTakes, 1);
 
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(press(kB, kControlOption));
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(press(kControlAltB));
     EXPECT_EQ(evaluated().size(), 4u);
-    EXPECT_EQ(platform.panel->makeKeys, 4);
+    EXPECT_EQ(platform.panel->keyboardTakes, 4);
     EXPECT_TRUE(keys().unregistered.empty());
 }
 
 TEST_F(HotKeysTest, ControlAltBDuringATakeoverLeavesTheFocusAlone) {
     post({{"t", "takeover"}, {"on", true}});
-    ASSERT_TRUE(app.takingOver());
-    const int keyedByTakeover = platform.panel->makeKeys;
+    ASSERT_TRUE(app.focus().active());
+    const int keyedByTakeover = platform.panel->keyboardTakes;
     platform.web->evaluated.clear();
-    press(kB, kControlOption);
+    press(kControlAltB);
     EXPECT_EQ(evaluated(), std::vector<std::string>{kBlockCall});
-    EXPECT_EQ(platform.panel->makeKeys, keyedByTakeover);
+    EXPECT_EQ(platform.panel->keyboardTakes, keyedByTakeover);
 }
 
 TEST_F(HotKeysTest, StrikeArmsSpaceOnceAndOnePressDisarmsIt) {
     strike(true);
     strike(true);
     EXPECT_EQ(keys().registered.size(), 2u);
-    EXPECT_EQ(keys().registered.back(), (Registration{kSpace, 0, 2}));
-    EXPECT_TRUE(app.spaceArmed());
+    EXPECT_EQ(keys().registered.back(), (Registration{kSpace, 2}));
+    EXPECT_TRUE(app.tray().strikeKeyArmed());
 
-    EXPECT_TRUE(press(kSpace, 0));
+    EXPECT_TRUE(press(kSpace));
     EXPECT_EQ(evaluated(), std::vector<std::string>{kBlockCall});
-    EXPECT_FALSE(app.spaceArmed());
+    EXPECT_FALSE(app.tray().strikeKeyArmed());
     EXPECT_EQ(keys().unregistered, std::vector<uint32_t>{2});
-    EXPECT_EQ(platform.panel->makeKeys, 0);
+    EXPECT_EQ(platform.panel->keyboardTakes, 0);
     // The next Space is the user's again.
-    EXPECT_FALSE(press(kSpace, 0));
+    EXPECT_FALSE(press(kSpace));
     EXPECT_EQ(evaluated().size(), 1u);
 }
 
 TEST_F(HotKeysTest, SpaceRepeatsQueuedBeforeTheReleaseStrikeOnce) {
     strike(true);
-    keys().press(kSpace, 0);
-    keys().press(kSpace, 0);
+    keys().press(kSpace);
+    keys().press(kSpace);
     platform.mainLoop.runPosted();
     EXPECT_EQ(evaluated(), std::vector<std::string>{kBlockCall});
 }
@@ -94,9 +94,9 @@ TEST_P(DisarmTest, LeavesSpaceToTheUser) {
     const DisarmCase& c = GetParam();
     if (c.armedFirst) strike(true);
     strike(c.on);
-    EXPECT_FALSE(app.spaceArmed());
+    EXPECT_FALSE(app.tray().strikeKeyArmed());
     EXPECT_EQ(keys().unregistered, c.armedFirst ? std::vector<uint32_t>{2} : std::vector<uint32_t>{});
-    EXPECT_EQ(keys().live(), (std::vector<Registration>{{kB, kControlOption, 1}}));
+    EXPECT_EQ(keys().live(), (std::vector<Registration>{{kControlAltB, 1}}));
     EXPECT_TRUE(evaluated().empty());
 }
 
@@ -108,32 +108,32 @@ INSTANTIATE_TEST_SUITE_P(Strike, DisarmTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HotKeysTest, UnknownIdsAreIgnored) {
-    app.hotKey(0);
-    app.hotKey(3);
+    app.tray().hotKeyPressed(0);
+    app.tray().hotKeyPressed(3);
     EXPECT_TRUE(evaluated().empty());
-    EXPECT_EQ(platform.panel->makeKeys, 0);
+    EXPECT_EQ(platform.panel->keyboardTakes, 0);
 }
 
 class HeldElsewhereTest : public fake::AppTest {};
 
 TEST_F(HeldElsewhereTest, LaunchAndSpaceDoNotNeedControlAltB) {
-    platform.keys.heldElsewhere = {{kB, kControlOption}};
+    platform.keys.heldElsewhere = {kControlAltB};
     launch();
     EXPECT_TRUE(platform.keys.live().empty());
     EXPECT_EQ(platform.mainLoop.timers().size(), 4u);
     post({{"t", "strike"}, {"on", true}});
-    EXPECT_TRUE(app.spaceArmed());
-    EXPECT_FALSE(platform.keys.press(kB, kControlOption));
+    EXPECT_TRUE(app.tray().strikeKeyArmed());
+    EXPECT_FALSE(platform.keys.press(kControlAltB));
 }
 
 TEST_F(HeldElsewhereTest, SpaceHeldElsewhereStaysDisarmedAndIsTriedAgainNextStrike) {
     launch();
-    platform.keys.heldElsewhere = {{kSpace, 0}};
+    platform.keys.heldElsewhere = {kSpace};
     post({{"t", "strike"}, {"on", true}});
-    EXPECT_FALSE(app.spaceArmed());
+    EXPECT_FALSE(app.tray().strikeKeyArmed());
     platform.keys.heldElsewhere.clear();
     post({{"t", "strike"}, {"on", true}});
-    EXPECT_TRUE(app.spaceArmed());
+    EXPECT_TRUE(app.tray().strikeKeyArmed());
 }
 
 }  // namespace

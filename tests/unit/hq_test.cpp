@@ -25,32 +25,32 @@ protected:
 const std::string kEmptyDigest = R"({"asOf":1772442000000.0,"focus":[],"todo":[]})";
 
 TEST_F(HQTest, WithoutAFolderOrADashboardTheDigestIsEmpty) {
-    EXPECT_EQ(app.hqJSON(), kEmptyDigest) << "no dashboard";
+    EXPECT_EQ(app.workspace().hqDigestJson(), kEmptyDigest) << "no dashboard";
     dashboard("{\"id\":\"t1\",\"title\":\"\xff\",\"focus\":true}\n");
-    EXPECT_EQ(app.hqJSON(), kEmptyDigest) << "not UTF-8";
-    platform.fakeSettings.setDefault("claudeFolder", (platform.temp / "gone").string());
-    EXPECT_EQ(app.hqJSON(), kEmptyDigest) << "no folder";
+    EXPECT_EQ(app.workspace().hqDigestJson(), kEmptyDigest) << "not UTF-8";
+    platform.fakeSettings.setUser("claudeFolder", (platform.temp / "gone").string());
+    EXPECT_EQ(app.workspace().hqDigestJson(), kEmptyDigest) << "no folder";
 }
 
 TEST_F(HQTest, DigestTextIsTheWritersOwn) {
     dashboard("  {\"id\":\"t1\",\"title\":\"a\\u0022b\\u2028</script>\",\"focus\":true,\"extra\":1e2},\n");
-    EXPECT_EQ(app.hqJSON(),
+    EXPECT_EQ(app.workspace().hqDigestJson(),
               "{\"asOf\":1772442000000.0,\"focus\":[{\"id\":\"t1\",\"title\":\"a\\\"b\u2028</script>\",\"project\":\"\","
               "\"priority\":\"\",\"due\":\"\",\"projectName\":\"\"}],\"todo\":[]}");
 }
 
 TEST_F(HQTest, RefreshSendsAFreshDigestOnceThereIsAPage) {
-    app.refreshHQ();  // no web view yet: nothing to send to, nothing fails
+    app.workspace().refreshTasks();  // no web view yet: nothing to send to, nothing fails
     launch();
     dashboard("{\"id\":\"t1\",\"title\":\"A\",\"priority\":\"high\"}\n");
     platform.mainLoop.fireEvery(std::chrono::minutes(10));
     ASSERT_EQ(platform.web->evaluated.size(), 1u);
-    EXPECT_EQ(platform.web->evaluated[0], "window.TAVIK&&TAVIK.hq(" + *app.hqJSON() + ")");
+    EXPECT_EQ(platform.web->evaluated[0], "window.TAVIK&&TAVIK.hq(" + app.workspace().hqDigestJson() + ")");
     EXPECT_NE(platform.web->evaluated[0].find("\"todo\":[{\"id\":\"t1\""), std::string::npos);
 }
 
 TEST_F(HQTest, ReadyRefreshesThenResendsTheSweep) {
-    fake::writeText(*app.orgDir() / "inbox-sweep-1.json", "{\"n\":1}");
+    fake::writeText(*app.workspace().organizerPath() / "inbox-sweep-1.json", "{\"n\":1}");
     launch();
     post({{"t", "ready"}});
     post({{"t", "ready"}});
@@ -88,9 +88,9 @@ TEST_F(HQTest, NoteNeverCreatesTheInbox) {
 TEST_F(HQTest, NoteDoesNotChangeTheDigest) {
     fake::writeText(inbox(), "");
     dashboard("{\"id\":\"t12\",\"title\":\"A\",\"focus\":true}\n");
-    const auto before = app.hqJSON();
+    const auto before = app.workspace().hqDigestJson();
     note("A", 1772442000);
-    EXPECT_EQ(app.hqJSON(), before);
+    EXPECT_EQ(app.workspace().hqDigestJson(), before);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/placement.h"
 #include "fake/app_fixture.h"
 
 namespace ostrel {
@@ -10,19 +11,19 @@ using std::chrono::milliseconds;
 class LaunchTest : public fake::AppTest {};
 
 TEST_F(LaunchTest, BuildsWindowsThenLoadsThePageThenStartsPeriodicWork) {
-    fake::writeText(platform.resourceDir() / "ostrel.html", "<p>");
+    fake::writeText(platform.resourcePath() / "ostrel.html", "<p>");
     launch();
     EXPECT_EQ(platform.log, (fake::EventLog{
                                 "makeWebView",
                                 "makePanel",
                                 "setFrame",
-                                "showInactive",
+                                "showWithoutFocus",
                                 "loadFile ostrel.html",
                                 "every 1000",
                                 "every 33",
+                                "observeChanges",
                                 "every 600000",
                                 "every 60000",
-                                "observeChanges",
                             }));
     ASSERT_TRUE(platform.panel);
     EXPECT_EQ(platform.panel->content, platform.web);
@@ -37,10 +38,10 @@ TEST_F(LaunchTest, NoTimerFiresDuringLaunch) {
     EXPECT_EQ(platform.mainLoop.pendingPosted(), 0u);
 }
 
-TEST_F(LaunchTest, FirstShownBottomRightOfTheMainScreensWorkArea) {
-    platform.screenList.list = {Screen{{0, 0, 1920, 1080}, {0, 40, 1920, 1016}}};
+TEST_F(LaunchTest, FirstShownBottomRightOfThePrimaryScreensWorkArea) {
+    platform.screenList.list = {Screen{{0, 0, 1920, 1080}, {0, 24, 1920, 1016}}};
     launch();
-    EXPECT_EQ(platform.panel->frame(), (Rect{1920 - kPanelW, 40, kPanelW, kPanelH}));
+    EXPECT_EQ(platform.panel->frame(), (Rect{1920 - kPanelW, 1040 - kPanelH, kPanelW, kPanelH}));
     EXPECT_TRUE(platform.panel->shown);
 }
 
@@ -50,25 +51,25 @@ TEST_F(LaunchTest, RunsWithoutAPageAndShowsItOnReloadOnceItExists) {
     platform.mainLoop.fireEvery(milliseconds(33));
     EXPECT_EQ(platform.panel->shapes.size(), 1u);
 
-    fake::writeText(platform.resourceDir() / "ostrel.html", "<p>");
-    app.reloadPage();
+    fake::writeText(platform.resourcePath() / "ostrel.html", "<p>");
+    app.page().reload();
     ASSERT_EQ(platform.web->loaded.size(), 1u);
-    EXPECT_EQ(platform.web->loaded[0], platform.resourceDir() / "ostrel.html");
+    EXPECT_EQ(platform.web->loaded[0], platform.resourcePath() / "ostrel.html");
 }
 
 TEST_F(LaunchTest, ScreenChangeReplacesThePanel) {
     launch();
     platform.screenList.list = {Screen{{0, 0, 1280, 800}, {0, 0, 1280, 760}}};
     platform.screenList.change();
-    EXPECT_EQ(platform.panel->frame(), (Rect{1280 - kPanelW, 0, kPanelW, kPanelH}));
+    EXPECT_EQ(platform.panel->frame(), (Rect{1280 - kPanelW, 760 - kPanelH, kPanelW, kPanelH}));
 }
 
 // The platform outlives the application object; nothing may call into it afterwards.
 TEST_F(LaunchTest, TimersAndScreenObserverStopWithTheApplicationObject) {
     fake::FakePlatform outlives;
     {
-        AppDelegate shortLived(outlives);
-        shortLived.applicationDidFinishLaunching();
+        App shortLived(outlives);
+        shortLived.start();
     }
     ASSERT_EQ(outlives.mainLoop.timers().size(), 4u);
     for (size_t i = 0; i < 4; ++i) EXPECT_FALSE(outlives.mainLoop.fire(i)) << "timer " << i;

@@ -17,7 +17,7 @@ protected:
 
     fake::FakeMenus& menus() { return platform.menuBar; }
     const std::vector<std::string>& evaluated() { return platform.web->evaluated; }
-    long shownSinceLaunch() { return std::count(platform.log.begin(), platform.log.end(), "showInactive") - 1; }
+    long shownSinceLaunch() { return std::count(platform.log.begin(), platform.log.end(), "showWithoutFocus") - 1; }
 };
 
 TEST_F(MenusTest, TrayMenuHoldsEveryItemInOrder) {
@@ -41,18 +41,18 @@ TEST_F(MenusTest, TrayMenuHoldsEveryItemInOrder) {
         MenuItem::separator(),
         {"Quit Ostrel", A::Terminate, std::nullopt, "q"},
     };
-    EXPECT_EQ(menus().statusMenu, expected);
-    EXPECT_EQ(menus().statusItems, 1);
+    EXPECT_EQ(menus().trayMenu, expected);
+    EXPECT_EQ(menus().trayItems, 1);
     EXPECT_EQ(menus().titles, std::vector<std::string>{"🐸"});
 }
 
 TEST_F(MenusTest, MainMenuIsQuitAndTheEditingCommands) {
-    ASSERT_EQ(menus().mainMenus, 1);
-    ASSERT_EQ(menus().mainMenu.size(), 2u);
-    EXPECT_EQ(menus().mainMenu[0].title, "");
-    EXPECT_EQ(menus().mainMenu[0].items, (std::vector<MenuItem>{{"Quit Ostrel", A::Terminate, std::nullopt, "q"}}));
-    EXPECT_EQ(menus().mainMenu[1].title, "Edit");
-    EXPECT_EQ(menus().mainMenu[1].items, (std::vector<MenuItem>{
+    ASSERT_EQ(menus().shortcutSets, 1);
+    ASSERT_EQ(menus().shortcuts.size(), 2u);
+    EXPECT_EQ(menus().shortcuts[0].title, "");
+    EXPECT_EQ(menus().shortcuts[0].items, (std::vector<MenuItem>{{"Quit Ostrel", A::Terminate, std::nullopt, "q"}}));
+    EXPECT_EQ(menus().shortcuts[1].title, "Edit");
+    EXPECT_EQ(menus().shortcuts[1].items, (std::vector<MenuItem>{
                                              {"Undo", A::Undo, std::nullopt, "z"},
                                              {"Cut", A::Cut, std::nullopt, "x"},
                                              {"Copy", A::Copy, std::nullopt, "c"},
@@ -75,8 +75,8 @@ TEST_P(MenuCommandTest, HandsTheKeyToThePageAndFocusesThePanelForWhatTakesInput)
     const CommandCase& c = GetParam();
     ASSERT_TRUE(menus().choose(c.title));
     EXPECT_EQ(evaluated(), std::vector<std::string>{menuCall(c.key)});
-    EXPECT_EQ(platform.panel->makeKeys, c.takesKeyboard ? 1 : 0);
-    EXPECT_EQ(app.isHidden(), std::string(c.key) == "hide");
+    EXPECT_EQ(platform.panel->keyboardTakes, c.takesKeyboard ? 1 : 0);
+    EXPECT_EQ(app.companion().hidden(), std::string(c.key) == "hide");
     EXPECT_EQ(shownSinceLaunch(), 0);
 }
 
@@ -94,22 +94,22 @@ INSTANTIATE_TEST_SUITE_P(EveryKey, MenuCommandTest,
                          [](const auto& info) { return std::string(info.param.key); });
 
 TEST_F(MenusTest, ItemWithoutAMenuKeyDoesNothing) {
-    app.menuCommand({"Show / hide your tavik", A::MenuCommand, std::nullopt, ""});
+    app.tray().perform({"Show / hide your tavik", A::MenuCommand, std::nullopt, ""});
     EXPECT_TRUE(evaluated().empty());
-    EXPECT_FALSE(app.isHidden());
-    EXPECT_EQ(platform.panel->makeKeys, 0);
+    EXPECT_FALSE(app.companion().hidden());
+    EXPECT_EQ(platform.panel->keyboardTakes, 0);
 }
 
 TEST_F(MenusTest, HideTwiceBringsThePanelBackOnlyTheSecondTime) {
     menus().choose("Show / hide your tavik");
-    EXPECT_TRUE(app.isHidden());
+    EXPECT_TRUE(app.companion().hidden());
     EXPECT_EQ(shownSinceLaunch(), 0);
     menus().choose("Show / hide your tavik");
-    EXPECT_FALSE(app.isHidden());
+    EXPECT_FALSE(app.companion().hidden());
     EXPECT_EQ(shownSinceLaunch(), 1);
     EXPECT_EQ(evaluated(), (std::vector<std::string>{menuCall("hide"), menuCall("hide")}));
     // The panel is brought to the front before the page hears of it.
-    EXPECT_EQ(platform.log.back(), "showInactive");
+    EXPECT_EQ(platform.log.back(), "showWithoutFocus");
 }
 
 TEST_F(MenusTest, TitleFollowsTheSession) {
@@ -128,8 +128,8 @@ TEST_F(MenusTest, ConfirmedFolderIsStored) {
     EXPECT_EQ(platform.modal.choosers[0], (std::pair<std::string, std::string>{
                                               "Choose your CLAUDE folder",
                                               "Pick the folder that contains dashboards/command-center.html"}));
-    EXPECT_EQ(platform.settings().defaultString("claudeFolder"), chosen.string());
-    EXPECT_EQ(app.claudeFolder(), chosen);
+    EXPECT_EQ(platform.settings().userString("claudeFolder"), chosen.string());
+    EXPECT_EQ(app.workspace().folderPath(), chosen);
 }
 
 TEST_F(MenusTest, ANewFolderSendsItsTasksAtOnce) {
@@ -145,11 +145,11 @@ TEST_F(MenusTest, ANewFolderSendsItsTasksAtOnce) {
 }
 
 TEST_F(MenusTest, CancelledChooserKeepsTheEarlierFolderAndSendsNothing) {
-    platform.fakeSettings.setDefault("claudeFolder", "/home/you/CLAUDE");
+    platform.fakeSettings.setUser("claudeFolder", "/home/you/CLAUDE");
     platform.modal.folderAnswer.reset();
     menus().choose("Choose CLAUDE folder…");
     EXPECT_EQ(platform.modal.choosers.size(), 1u);
-    EXPECT_EQ(platform.settings().defaultString("claudeFolder"), "/home/you/CLAUDE");
+    EXPECT_EQ(platform.settings().userString("claudeFolder"), "/home/you/CLAUDE");
     EXPECT_TRUE(evaluated().empty());
 }
 
@@ -170,7 +170,7 @@ TEST_F(MenusTest, UntrustedShowsNoAlert) {
 }
 
 TEST_F(MenusTest, ReloadLoadsThePageAgain) {
-    fake::writeText(platform.resourceDir() / "ostrel.html", "<p>");
+    fake::writeText(platform.resourcePath() / "ostrel.html", "<p>");
     menus().choose("Reload tavik (picks up updates)");
     EXPECT_EQ(platform.web->loaded.size(), 1u);
 }

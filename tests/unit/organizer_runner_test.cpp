@@ -245,8 +245,8 @@ TEST_F(FilesMessageTest, AMessageWithoutMembersPlansDesktopAndDownloads) {
 }
 
 TEST_F(FilesMessageTest, AnAnswerForAnAppThatIsGoneIsDropped) {
-    auto other = std::make_unique<AppDelegate>(platform);
-    other->filesOp("plan", {});
+    auto other = std::make_unique<App>(platform);
+    other->tidy().request("plan", {});
     other.reset();
     EXPECT_EQ(platform.mainLoop.runBackground(), 1);
     EXPECT_EQ(platform.mainLoop.runPosted(), 0);

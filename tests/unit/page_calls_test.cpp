@@ -13,7 +13,7 @@ protected:
     // What one call evaluated in the page, or "" when it evaluated nothing.
     std::string call(const std::string& fn, const Json& arg) {
         platform.web->evaluated.clear();
-        app.callJS(fn, arg);
+        app.page().call(fn, arg);
         EXPECT_LE(platform.web->evaluated.size(), 1u);
         return platform.web->evaluated.empty() ? "" : platform.web->evaluated[0];
     }
@@ -52,7 +52,7 @@ TEST_F(CallJSTest, DropsValuesTheWriterRefuses) {
 }
 
 TEST_F(CallJSTest, NothingBeforeTheWebViewExists) {
-    app.callJS("TAVIK.hotkey", "block");
+    app.page().call("TAVIK.hotkey", "block");
     EXPECT_TRUE(platform.log.empty());
 }
 

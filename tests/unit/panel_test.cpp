@@ -30,7 +30,7 @@ TEST_P(PlacePanelTest, RestsOnTheBottomOfTheWorkAreaInItsCorner) {
     platform.screenList.mainIndex = c.main;
     post({{"t", "corner"}, {"c", c.corner}});
     EXPECT_EQ(platform.panel->frame(), c.expected);
-    EXPECT_EQ(app.currentCorner(), c.corner);
+    EXPECT_EQ(app.companion().corner(), c.corner);
 }
 
 const Rect kLaptop{0, 0, 1440, 900};
@@ -39,18 +39,18 @@ INSTANTIATE_TEST_SUITE_P(
     Screens, PlacePanelTest,
     ::testing::Values(
         PlaceCase{"ShortWorkAreaLimitsHeight", {screen({0, 0, 1920, 700})}, 0, "br", {1480, 0, 440, 700}},
-        PlaceCase{"TallWorkAreaCapsHeight", {screen({0, 0, 1920, 900})}, 0, "br", {1480, 0, 440, 740}},
-        PlaceCase{"BottomDockLeft", {screen(kLaptop, {0, 70, 1440, 808})}, 0, "bl", {0, 70, 440, 740}},
-        PlaceCase{"BottomDockRight", {screen(kLaptop, {0, 70, 1440, 808})}, 0, "br", {1000, 70, 440, 740}},
-        PlaceCase{"LeftDockLeft", {screen(kLaptop, {64, 0, 1376, 876})}, 0, "bl", {64, 0, 440, 740}},
-        PlaceCase{"EmptyCornerIsRight", {screen(kLaptop)}, 0, "", {1000, 0, 440, 740}},
-        PlaceCase{"UpperCaseBLIsRight", {screen(kLaptop)}, 0, "BL", {1000, 0, 440, 740}},
-        PlaceCase{"OtherWordIsRight", {screen(kLaptop)}, 0, "left", {1000, 0, 440, 740}},
+        PlaceCase{"TallWorkAreaCapsHeight", {screen({0, 0, 1920, 900})}, 0, "br", {1480, 160, 440, 740}},
+        PlaceCase{"BottomDockLeft", {screen(kLaptop, {0, 22, 1440, 808})}, 0, "bl", {0, 90, 440, 740}},
+        PlaceCase{"BottomDockRight", {screen(kLaptop, {0, 22, 1440, 808})}, 0, "br", {1000, 90, 440, 740}},
+        PlaceCase{"LeftDockLeft", {screen(kLaptop, {64, 24, 1376, 876})}, 0, "bl", {64, 160, 440, 740}},
+        PlaceCase{"EmptyCornerIsRight", {screen(kLaptop)}, 0, "", {1000, 160, 440, 740}},
+        PlaceCase{"UpperCaseBLIsRight", {screen(kLaptop)}, 0, "BL", {1000, 160, 440, 740}},
+        PlaceCase{"OtherWordIsRight", {screen(kLaptop)}, 0, "left", {1000, 160, 440, 740}},
         PlaceCase{"NoMainScreenTakesFirst",
-                  {screen({-1280, 100, 1280, 1024}), screen(kLaptop)}, std::nullopt, "bl", {-1280, 100, 440, 740}},
+                  {screen({-1280, 100, 1280, 1024}), screen(kLaptop)}, std::nullopt, "bl", {-1280, 384, 440, 740}},
         PlaceCase{"MainScreenLeftOfOrigin",
-                  {screen(kLaptop), screen({-1280, -200, 1280, 1024}, {-1280, -160, 1280, 984})}, 1, "br",
-                  {-440, -160, 440, 740}}),
+                  {screen(kLaptop), screen({-1280, -200, 1280, 1024}, {-1280, -200, 1280, 984})}, 1, "br",
+                  {-440, 44, 440, 740}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlacePanelTest, NoScreenLeavesThePanelWhereItIs) {
@@ -80,7 +80,7 @@ TEST_P(TargetScreenTest, IsTheScreenUnderThePointer) {
     platform.screenList.list = c.screens;
     platform.screenList.mainIndex = c.main;
     platform.screenList.mouse = c.mouse;
-    const auto chosen = app.targetScreen();
+    const auto chosen = app.companion().targetScreen();
     if (!c.expected) {
         EXPECT_FALSE(chosen);
     } else {
@@ -90,18 +90,18 @@ TEST_P(TargetScreenTest, IsTheScreenUnderThePointer) {
 }
 
 const Screen kPrimary = screen({0, 0, 1920, 1080});
-const Screen kRight = screen({1920, 0, 1280, 720});   // shorter: a gap above it
-const Screen kBelow = screen({0, -1080, 1920, 1080});
-const Screen kLeftAbove = screen({-1280, 1080, 1280, 1024});
+const Screen kRight = screen({1920, 0, 1280, 720});   // shorter: a gap below it
+const Screen kBelow = screen({0, 1080, 1920, 1080});
+const Screen kLeftAbove = screen({-1280, -1024, 1280, 1024});
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, TargetScreenTest,
     ::testing::Values(
         TargetCase{"OnSecond", {kPrimary, kRight}, 0, {2500, 300}, 1},
         TargetCase{"RightEdgeBelongsToTheNext", {kPrimary, kRight}, 0, {1920, 300}, 1},
-        TargetCase{"TopEdgeIsInside", {kRight, kPrimary}, 1, {100, 1080}, 1},
-        TargetCase{"BottomEdgeBelongsToTheScreenBelow", {kPrimary, kBelow}, 0, {0, 0}, 1},
-        TargetCase{"LeftOfAndAbovePrimary", {kPrimary, kLeftAbove}, 0, {-100, 1500}, 1},
+        TargetCase{"TopEdgeIsInside", {kRight, kPrimary}, std::nullopt, {100, 0}, 1},
+        TargetCase{"BottomEdgeBelongsToTheScreenBelow", {kPrimary, kBelow}, 0, {0, 1080}, 1},
+        TargetCase{"LeftOfAndAbovePrimary", {kPrimary, kLeftAbove}, 0, {-100, -500}, 1},
         TargetCase{"BetweenScreensFallsBackToMain", {kRight, kPrimary}, 1, {2500, 900}, 1},
         TargetCase{"NowhereAndNoMainTakesFirst", {kRight, kPrimary}, std::nullopt, {5000, 5000}, 0},
         TargetCase{"NoScreens", {}, std::nullopt, {0, 0}, std::nullopt}),
@@ -145,7 +145,7 @@ TEST_F(ClickThroughTest, TouchesTheWindowOnlyWhenTheHitsChange) {
 }
 
 TEST_F(ClickThroughTest, NothingBeforeThePanelExists) {
-    app.updateClickThrough();
+    app.companion().updateClickShape();
     EXPECT_TRUE(platform.log.empty());
 }
 

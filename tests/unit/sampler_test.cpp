@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "activity/readers.h"
 #include "fake/app_fixture.h"
+#include "platform/app_identity.h"
 
 namespace ostrel {
 namespace {
 
 using std::chrono::milliseconds;
 
-const RunningApp kChrome{"Google Chrome", "com.google.Chrome", 100, 1};
-const RunningApp kBrave{"Brave Browser", "com.brave.Browser", 101, 2};
-const RunningApp kFirefox{"Firefox", "org.mozilla.firefox", 102, 3};
+const RunningApp kChrome{"Google Chrome", "Google-chrome", 100, 1};
+const RunningApp kBrave{"Brave Browser", "brave-browser", 101, 2};
+const RunningApp kFirefox{"Firefox", "firefox", 102, 3};
 const RunningApp kTerminal{"Terminal", "org.gnome.Terminal", 103, 4};
 const RunningApp kOwn{"Ostrel", kAppId, 104, 5};
 
@@ -18,10 +18,7 @@ class SamplerTest : public fake::AppTest {
 protected:
     void SetUp() override { launch(); }
 
-    void answer(const RunningApp& browser, std::optional<std::string> text) {
-        const std::string& bundle = *browser.bundle;
-        platform.scripting.answers[*tabScript(bundle, AppDelegate::browsers.at(bundle))] = std::move(text);
-    }
+    void answer(const RunningApp& browser, std::optional<BrowserTab> tab) { platform.tabs.tabs[*browser.appId] = tab; }
 
     // One tick of the activity timer with this application in front; the sample it sent.
     Json sampleWith(const std::optional<RunningApp>& front) {
@@ -31,7 +28,7 @@ protected:
 
     Json tick() {
         const size_t before = platform.web->evaluated.size();
-        app.pushActivity();
+        app.sampler().sample();
         EXPECT_EQ(platform.web->evaluated.size(), before + 1) << "one page call per tick";
         return sent();
     }
@@ -43,7 +40,7 @@ protected:
         return Json::parse(call.substr(prefix.size(), call.size() - prefix.size() - 1));
     }
 
-    size_t scriptRuns() const { return platform.scripting.ran.size(); }
+    size_t tabReads() const { return platform.tabs.reads.size(); }
     void wait(int ms) { platform.fakeClock.advance(milliseconds(ms)); }
 };
 
@@ -54,48 +51,48 @@ Json sample(const std::string& app, const std::string& bundle, const std::string
 }
 
 TEST_F(SamplerTest, FirstSampleWithABrowserReadsItsTabAtOnce) {
-    answer(kChrome, "https://a.test/\nDocs");
-    EXPECT_EQ(sampleWith(kChrome), sample("Google Chrome", "com.google.Chrome", "https://a.test/", "Docs", true));
-    EXPECT_EQ(scriptRuns(), 1u);
+    answer(kChrome, BrowserTab{"https://a.test/", "Docs"});
+    EXPECT_EQ(sampleWith(kChrome), sample("Google Chrome", "Google-chrome", "https://a.test/", "Docs", true));
+    EXPECT_EQ(tabReads(), 1u);
 }
 
 TEST_F(SamplerTest, SwitchingBrowsersReadsTheNewTabAtOnce) {
-    answer(kChrome, "https://a.test/\nA");
-    answer(kBrave, "https://b.test/\nB");
+    answer(kChrome, BrowserTab{"https://a.test/", "A"});
+    answer(kBrave, BrowserTab{"https://b.test/", "B"});
     sampleWith(kChrome);
     wait(500);
     EXPECT_EQ(sampleWith(kBrave)["url"], "https://b.test/");
-    EXPECT_EQ(scriptRuns(), 2u);
+    EXPECT_EQ(tabReads(), 2u);
 }
 
 TEST_F(SamplerTest, ABrowserInFrontIsReadOnlyEvery1Point4Seconds) {
-    answer(kChrome, "https://a.test/\nA");
+    answer(kChrome, BrowserTab{"https://a.test/", "A"});
     sampleWith(kChrome);
-    answer(kChrome, "https://b.test/\nB");
+    answer(kChrome, BrowserTab{"https://b.test/", "B"});
     wait(1000);
     EXPECT_EQ(tick()["url"], "https://a.test/") << "the last address again between reads";
-    EXPECT_EQ(scriptRuns(), 1u);
+    EXPECT_EQ(tabReads(), 1u);
     wait(399);
     tick();
-    EXPECT_EQ(scriptRuns(), 1u);
+    EXPECT_EQ(tabReads(), 1u);
     wait(1);
     EXPECT_EQ(tick()["title"], "B");
-    EXPECT_EQ(scriptRuns(), 2u);
+    EXPECT_EQ(tabReads(), 2u);
 }
 
 TEST_F(SamplerTest, AFailedTabReadFallsBackToTheWindowTitle) {
     answer(kChrome, std::nullopt);
     platform.sensed.titles[kChrome.pid] = "Docs - Chrome";
-    EXPECT_EQ(sampleWith(kChrome), sample("Google Chrome", "com.google.Chrome", "", "Docs - Chrome", true));
+    EXPECT_EQ(sampleWith(kChrome), sample("Google Chrome", "Google-chrome", "", "Docs - Chrome", true));
 }
 
 TEST_F(SamplerTest, OwnPanelInFrontReportsTheBrowserLastSeenWithoutReading) {
-    answer(kChrome, "https://a.test/\nDocs");
+    answer(kChrome, BrowserTab{"https://a.test/", "Docs"});
     sampleWith(kChrome);
     const int titles = platform.sensed.titleReads;
     wait(5000);
-    EXPECT_EQ(sampleWith(kOwn), sample("Google Chrome", "com.google.Chrome", "https://a.test/", "Docs", true));
-    EXPECT_EQ(scriptRuns(), 1u);
+    EXPECT_EQ(sampleWith(kOwn), sample("Google Chrome", "Google-chrome", "https://a.test/", "Docs", true));
+    EXPECT_EQ(tabReads(), 1u);
     EXPECT_EQ(platform.sensed.titleReads, titles);
 }
 
@@ -104,15 +101,15 @@ TEST_F(SamplerTest, OwnPanelInFrontBeforeAnyOtherReportsNothing) {
     EXPECT_EQ(sampleWith(std::nullopt), sample("", "", "", "", false));
 }
 
-TEST_F(SamplerTest, TitleBrowsersReportTheirWindowTitleOnThrottledTicks) {
+TEST_F(SamplerTest, BrowsersWithoutATabReportTheirWindowTitleOnThrottledTicks) {
     platform.sensed.titles[kFirefox.pid] = "One";
-    EXPECT_EQ(sampleWith(kFirefox), sample("Firefox", "org.mozilla.firefox", "", "One", true));
+    EXPECT_EQ(sampleWith(kFirefox), sample("Firefox", "firefox", "", "One", true));
     platform.sensed.titles[kFirefox.pid] = "Two";
     wait(1000);
     EXPECT_EQ(tick()["title"], "One");
     wait(400);
     EXPECT_EQ(tick()["title"], "Two");
-    EXPECT_TRUE(platform.scripting.prepared.empty());
+    EXPECT_EQ(tabReads(), 2u);
 }
 
 TEST_F(SamplerTest, OtherApplicationsReportTheirWindowTitleEverySecond) {
@@ -143,10 +140,10 @@ TEST_F(SamplerTest, IdleTimeIsTruncatedToWholeSeconds) {
 }
 
 TEST_F(SamplerTest, NothingIsReadOrSentDuringATakeover) {
-    app.setTakeover(true, false);
+    app.handle(msg::Takeover{true, false});
     platform.web->evaluated.clear();
     platform.sensed.front = kTerminal;
-    app.pushActivity();
+    app.sampler().sample();
     EXPECT_TRUE(platform.web->evaluated.empty());
     EXPECT_EQ(platform.sensed.frontReads, 0);
 }

@@ -10,9 +10,9 @@ namespace fs = std::filesystem;
 class SweepsTest : public fake::WorkspaceTest {
 protected:
     SweepsTest() { launch(); }
-    fs::path organizer() const { return *app.orgDir(); }
+    fs::path organizer() { return *app.workspace().organizerPath(); }
     void sweep(const std::string& name, const std::string& text) { fake::writeText(organizer() / name, text); }
-    std::optional<std::string> lastSeen() const { return platform.fakeSettings.defaultString("lastSweepSeen"); }
+    std::optional<std::string> lastSeen() const { return platform.fakeSettings.userString("lastSweepSeen"); }
     void tick() { platform.mainLoop.fireEvery(std::chrono::seconds(60)); }
     // The page calls since the last look.
     std::vector<std::string> sent() {
@@ -31,7 +31,7 @@ TEST_F(SweepsTest, NothingWithoutAFolderOrASweep) {
     sweep("inbox-sweep-.json.bak", "{}");
     sweep("old/inbox-sweep-2024-05-05.json", "{}");
     tick();
-    platform.fakeSettings.setDefault("claudeFolder", "");
+    platform.fakeSettings.setUser("claudeFolder", "");
     tick();
     EXPECT_EQ(sent(), Calls{});
     EXPECT_EQ(lastSeen(), std::nullopt);
@@ -62,7 +62,7 @@ TEST_F(SweepsTest, NewerSweepIsNewAndPageLoadsResendTheCurrentOne) {
 }
 
 TEST_F(SweepsTest, StoredNameSurvivesARestartAndADeletedNewest) {
-    platform.fakeSettings.setDefault("lastSweepSeen", "inbox-sweep-b.json");
+    platform.fakeSettings.setUser("lastSweepSeen", "inbox-sweep-b.json");
     sweep("inbox-sweep-a.json", "[1]");
     sweep("inbox-sweep-b.json", "[2]");
     tick();

@@ -25,14 +25,14 @@ protected:
 
     void seen(const RunningApp& front) {
         platform.sensed.front = front;
-        app.pushActivity();
+        app.sampler().sample();
     }
 
     // Fires every pending hide request, as the loop would 0.6 s later.
     void afterHideDelay() { platform.mainLoop.fireEvery(milliseconds(600)); }
 
     ClickMode clickMode() {
-        app.updateClickThrough();
+        app.companion().updateClickShape();
         return platform.panel->shapes.back().mode;
     }
 
@@ -44,85 +44,85 @@ protected:
 };
 
 TEST_F(TakeoverTest, FillsTheMonitorUnderThePointerAndCoversTheOthers) {
-    app.setTakeover(true, false);
+    app.handle(msg::Takeover{true, false});
     EXPECT_EQ(platform.panel->frame(), kRight.frame);
-    EXPECT_EQ(platform.panel->level, PanelLevel::Shield);
+    EXPECT_EQ(platform.panel->layer, PanelLayer::AboveFullScreen);
     EXPECT_EQ(platform.panel->shapes.back().mode, ClickMode::Everywhere);
     EXPECT_EQ(platform.overlayWindows.covers, (std::vector<Screen>{kLeft, kAbove}));
     EXPECT_EQ(platform.overlayWindows.coverColour, (Rgba{0.04, 0.11, 0.08, 0.94}));
     EXPECT_TRUE(logged("pauseAll"));
-    EXPECT_EQ(platform.panel->makeKeys, 1);
+    EXPECT_EQ(platform.panel->keyboardTakes, 1);
     EXPECT_EQ(clickMode(), ClickMode::Everywhere);
 }
 
 TEST_F(TakeoverTest, EndingGivesEverythingBack) {
-    app.setTakeover(true, false);
+    app.handle(msg::Takeover{true, false});
     platform.log.clear();
-    app.setTakeover(false, false);
+    app.handle(msg::Takeover{false, false});
     EXPECT_TRUE(platform.overlayWindows.covers.empty());
     EXPECT_EQ(platform.panel->frame(), home);
-    EXPECT_EQ(platform.panel->level, PanelLevel::Floating);
-    EXPECT_EQ(platform.log.back(), "showInactive");
-    EXPECT_TRUE(logged("deactivate"));
+    EXPECT_EQ(platform.panel->layer, PanelLayer::AboveWindows);
+    EXPECT_EQ(platform.log.back(), "showWithoutFocus");
+    EXPECT_TRUE(logged("returnKeyboard"));
     EXPECT_EQ(clickMode(), ClickMode::Hits);
 }
 
 TEST_F(TakeoverTest, ASecondStartChangesNothing) {
-    app.setTakeover(true, false);
+    app.handle(msg::Takeover{true, false});
     platform.log.clear();
-    app.setTakeover(true, true);
+    app.handle(msg::Takeover{true, true});
     EXPECT_TRUE(platform.log.empty());
     EXPECT_EQ(platform.overlayWindows.covers.size(), 2u);
-    app.setTakeover(false, false);
+    app.handle(msg::Takeover{false, false});
     EXPECT_EQ(platform.panel->frame(), home) << "the frame saved by the first start";
 }
 
 TEST_F(TakeoverTest, AnEndWithoutAStartDoesNothing) {
     platform.log.clear();
-    app.setTakeover(false, true);
+    app.handle(msg::Takeover{false, true});
     EXPECT_TRUE(platform.log.empty());
 }
 
 TEST_F(TakeoverTest, AMessageWithoutOnEndsIt) {
     post({{"t", "takeover"}, {"on", true}});
-    ASSERT_TRUE(app.takingOver());
+    ASSERT_TRUE(app.focus().active());
     post({{"t", "takeover"}});
-    EXPECT_FALSE(app.takingOver());
+    EXPECT_FALSE(app.focus().active());
     EXPECT_EQ(platform.panel->frame(), home);
 }
 
 TEST_F(TakeoverTest, OneMonitorGetsNoCover) {
     platform.screenList.list = {kLeft};
     platform.screenList.mouse = {10, 10};
-    app.setTakeover(true, false);
+    app.handle(msg::Takeover{true, false});
     EXPECT_TRUE(platform.overlayWindows.covers.empty());
     EXPECT_EQ(platform.panel->frame(), kLeft.frame);
 }
 
 TEST_F(TakeoverTest, WhackMessagesAreIgnoredDuringATakeover) {
-    app.setTakeover(true, false);
-    app.setWhack(true);
-    EXPECT_FALSE(app.inWhackMode());
+    app.handle(msg::Takeover{true, false});
+    app.handle(msg::Whack{true});
+    EXPECT_FALSE(app.focus().whacking());
     EXPECT_EQ(platform.panel->frame(), kRight.frame);
 }
 
 TEST_F(TakeoverTest, StartingFromWhackModeRestoresThePanelTwice) {
-    app.setWhack(true);
+    app.handle(msg::Whack{true});
     ASSERT_EQ(platform.panel->frame(), kLeft.frame) << "whack fills the panel's own monitor";
-    app.setTakeover(true, false);
-    EXPECT_FALSE(app.inWhackMode());
+    app.handle(msg::Takeover{true, false});
+    EXPECT_FALSE(app.focus().whacking());
     EXPECT_EQ(platform.panel->frame(), kRight.frame);
-    app.setTakeover(false, false);
+    app.handle(msg::Takeover{false, false});
     EXPECT_EQ(platform.panel->frame(), home);
 }
 
 TEST_F(TakeoverTest, HidesTheAppTheUserWasIn600msLaterEvenIfTheTakeoverEnded) {
     seen(kEditor);
-    app.setTakeover(true, true);
-    EXPECT_TRUE(platform.sensed.hidden.empty());
-    app.setTakeover(false, false);
+    app.handle(msg::Takeover{true, true});
+    EXPECT_TRUE(platform.sensed.minimized.empty());
+    app.handle(msg::Takeover{false, false});
     afterHideDelay();
-    EXPECT_EQ(platform.sensed.hidden, (std::vector<RunningApp>{kEditor}));
+    EXPECT_EQ(platform.sensed.minimized, (std::vector<RunningApp>{kEditor}));
 }
 
 struct HideCase {
@@ -138,9 +138,9 @@ class NoHideTest : public TakeoverTest, public ::testing::WithParamInterface<Hid
 TEST_P(NoHideTest, HidesNothing) {
     const HideCase& c = GetParam();
     if (c.foreign) seen(*c.foreign);
-    app.setTakeover(true, c.hide);
+    app.handle(msg::Takeover{true, c.hide});
     afterHideDelay();
-    EXPECT_TRUE(platform.sensed.hidden.empty());
+    EXPECT_TRUE(platform.sensed.minimized.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -156,25 +156,25 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TakeoverTest, AnAppWithoutIdIsHidden) {
     const RunningApp xclock{"xclock", std::nullopt, 7, 8};
     seen(xclock);
-    app.setTakeover(true, true);
+    app.handle(msg::Takeover{true, true});
     afterHideDelay();
-    EXPECT_EQ(platform.sensed.hidden.size(), 1u);
+    EXPECT_EQ(platform.sensed.minimized.size(), 1u);
 }
 
 TEST_F(TakeoverTest, WhackFillsThePanelsMonitorAndLetsClicksThrough) {
-    app.setWhack(true);
-    EXPECT_EQ(platform.panel->level, PanelLevel::Shield);
+    app.handle(msg::Whack{true});
+    EXPECT_EQ(platform.panel->layer, PanelLayer::AboveFullScreen);
     EXPECT_EQ(clickMode(), ClickMode::Nowhere);
-    app.setWhack(true);
-    app.setWhack(false);
+    app.handle(msg::Whack{true});
+    app.handle(msg::Whack{false});
     EXPECT_EQ(platform.panel->frame(), home) << "a repeated start keeps the first saved frame";
-    EXPECT_EQ(platform.panel->level, PanelLevel::Floating);
+    EXPECT_EQ(platform.panel->layer, PanelLayer::AboveWindows);
     EXPECT_EQ(clickMode(), ClickMode::Hits);
 }
 
 TEST_F(TakeoverTest, WhackOnTheSecondMonitorFillsThatOne) {
     platform.panel->setFrame({3000, 0, 440, 740});
-    app.setWhack(true);
+    app.handle(msg::Whack{true});
     EXPECT_EQ(platform.panel->frame(), kRight.frame);
 }
 
@@ -182,11 +182,11 @@ TEST_F(TakeoverTest, APanelWithoutAFrameGoesBackToItsCorner) {
     for (bool whack : {false, true}) {
         platform.panel->setFrame({});
         if (whack) {
-            app.setWhack(true);
-            app.setWhack(false);
+            app.handle(msg::Whack{true});
+            app.handle(msg::Whack{false});
         } else {
-            app.setTakeover(true, false);
-            app.setTakeover(false, false);
+            app.handle(msg::Takeover{true, false});
+            app.handle(msg::Takeover{false, false});
         }
         EXPECT_EQ(platform.panel->frame(), home) << (whack ? "whack" : "takeover");
     }
@@ -194,7 +194,7 @@ TEST_F(TakeoverTest, APanelWithoutAFrameGoesBackToItsCorner) {
 
 TEST_F(TakeoverTest, WhackOffWithoutWhackDoesNothing) {
     platform.log.clear();
-    app.setWhack(false);
+    app.handle(msg::Whack{false});
     EXPECT_TRUE(platform.log.empty());
 }
 

@@ -162,7 +162,7 @@ TEST_F(TimeLogTest, FirstBlockCreatesTheFoldersAndTheLog) {
     EXPECT_EQ(log["v"], 1);
     EXPECT_EQ(log["updated"], kNowMs);
     EXPECT_EQ(log["sessions"].dump(), kMinute);
-    EXPECT_EQ(app.timeLogURL(), logFile());
+    EXPECT_EQ(app.timeLog().path(), logFile());
 }
 
 TEST_F(TimeLogTest, ARepeatedPostLeavesTheFileAlone) {
@@ -196,29 +196,29 @@ TEST_F(TimeLogTest, NothingWithoutAFolderOrAValidBlock) {
     append(block("ostrel", 59999));
     append(Json{{"p", "ostrel"}});
     EXPECT_TRUE(fs::is_empty(folder()));
-    platform.fakeSettings.setDefault("claudeFolder", (platform.temp / "gone").string());
+    platform.fakeSettings.setUser("claudeFolder", (platform.temp / "gone").string());
     append(block());
     EXPECT_FALSE(fs::exists(platform.temp / "gone"));
-    EXPECT_EQ(app.timeLogURL(), std::nullopt);
+    EXPECT_EQ(app.timeLog().path(), std::nullopt);
 }
 
 TEST_F(TimeLogTest, ConfigurationForThePage) {
-    EXPECT_EQ(app.timeCfgJSON(), "{}") << "no log";
+    EXPECT_EQ(app.timeLog().configJson(), "{}") << "no log";
     fake::writeText(logFile(), R"({"running":null,"projects":[{"key":"a","name":"</script>"}],"sessions":[1]})");
-    EXPECT_EQ(app.timeCfgJSON(), R"({"projects":[{"key":"a","name":"</script>"}]})");
+    EXPECT_EQ(app.timeLog().configJson(), R"({"projects":[{"key":"a","name":"</script>"}]})");
     fake::writeText(logFile(), R"({"running":{"p":"a"},"updated":5})");
-    EXPECT_EQ(app.timeCfgJSON(), R"({"running":{"p":"a"}})");
+    EXPECT_EQ(app.timeLog().configJson(), R"({"running":{"p":"a"}})");
     for (const char* notALog : {"[1]", "{\"projects\":[1]};alert(1)", "{\"projects\":[1]"}) {
         fake::writeText(logFile(), notALog);
-        EXPECT_EQ(app.timeCfgJSON(), "{}") << notALog;
+        EXPECT_EQ(app.timeLog().configJson(), "{}") << notALog;
     }
-    platform.fakeSettings.setDefault("claudeFolder", "");
-    EXPECT_EQ(app.timeCfgJSON(), "{}");
+    platform.fakeSettings.setUser("claudeFolder", "");
+    EXPECT_EQ(app.timeLog().configJson(), "{}");
 }
 
 TEST_F(TimeLogTest, BootScriptCarriesTheConfiguration) {
     fake::writeText(logFile(), R"({"projects":["a"]})");
-    EXPECT_NE(app.bootScript().find("window.TAVIK_TIME={\"projects\":[\"a\"]};\n"), std::string::npos);
+    EXPECT_NE(app.page().bootScript().find("window.TAVIK_TIME={\"projects\":[\"a\"]};\n"), std::string::npos);
 }
 
 }  // namespace

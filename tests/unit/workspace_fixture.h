@@ -8,7 +8,7 @@ class WorkspaceTest : public AppTest {
 protected:
     WorkspaceTest() {
         std::filesystem::create_directories(folder());
-        platform.fakeSettings.setDefault("claudeFolder", folder().string());
+        platform.fakeSettings.setUser("claudeFolder", folder().string());
     }
     std::filesystem::path folder() const { return platform.temp / "hq"; }
     // A page message, from a page that is up.

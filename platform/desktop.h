@@ -4,12 +4,12 @@
 namespace ostrel {
 
 // The desktop's shared services: default applications and the clipboard.
-class SharedWorkspace {
+class Desktop {
 public:
-    virtual ~SharedWorkspace() = default;
+    virtual ~Desktop() = default;
     // Opens an address or file:// URI with the user's default application; false when that failed.
-    virtual bool openURI(const std::string& uri) = 0;
-    virtual void copyText(const std::string& text) = 0;
+    virtual bool openUri(const std::string& uri) = 0;
+    virtual void copyToClipboard(const std::string& text) = 0;
 };
 
 }  // namespace ostrel

@@ -28,4 +28,22 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     return false;
 }
 
+std::optional<std::filesystem::path> lastNamed(const std::filesystem::path& folder, std::string_view prefix,
+                                               std::string_view suffix,
+                                               const std::function<bool(const std::string&, const std::string&)>& before) {
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec);
+    if (ec) return std::nullopt;
+    std::optional<std::string> last;
+    for (const auto& entry : it) {
+        std::string name = entry.path().filename().string();
+        if (name.size() < prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix)) {
+            continue;
+        }
+        if (!last || before(*last, name)) last = std::move(name);
+    }
+    if (!last) return std::nullopt;
+    return folder / *last;
+}
+
 }  // namespace ostrel

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "bridge/page_host.h"
+#include "bridge/page_bridge.h"
+#include "platform/text.h"
 #include "fake/app_fixture.h"
 
 namespace ostrel {
@@ -15,7 +16,7 @@ const std::string kNoWorkspace =
 class PageURLTest : public fake::AppTest {
 protected:
     fs::path pages() const { return platform.temp / "pages"; }
-    void configure(const fs::path& page) { platform.fakeSettings.setInfo("TavikWebFile", page.string()); }
+    void configure(const fs::path& page) { platform.fakeSettings.setPackage("TavikWebFile", page.string()); }
     void make(const fs::path& file) { fake::writeText(file, "<p>"); }
 };
 
@@ -25,7 +26,7 @@ TEST_F(PageURLTest, HighestNumberedCopyBesideThePageWins) {
     make(pages() / "ostrel-app-v10.html");
     make(pages() / "ostrel-app-v2.html");
     configure(pages() / "page.html");
-    EXPECT_EQ(app.pageURL(), pages() / "ostrel-app-v10.html");
+    EXPECT_EQ(app.page().pagePath(), pages() / "ostrel-app-v10.html");
 }
 
 TEST_F(PageURLTest, CopyNamesAreMatchedCaseSensitively) {
@@ -34,43 +35,43 @@ TEST_F(PageURLTest, CopyNamesAreMatchedCaseSensitively) {
     make(pages() / "Ostrel-app-v12.html");
     make(pages() / "ostrel-app-v13.html.bak");
     configure(pages() / "page.html");
-    EXPECT_EQ(app.pageURL(), pages() / "ostrel-app-v9.html");
+    EXPECT_EQ(app.page().pagePath(), pages() / "ostrel-app-v9.html");
 }
 
 TEST_F(PageURLTest, CopiesAreUsedEvenWhenThePageItselfIsMissing) {
     make(pages() / "ostrel-app-v3.html");
-    make(platform.resourceDir() / "ostrel.html");
+    make(platform.resourcePath() / "ostrel.html");
     configure(pages() / "missing.html");
-    EXPECT_EQ(app.pageURL(), pages() / "ostrel-app-v3.html");
+    EXPECT_EQ(app.page().pagePath(), pages() / "ostrel-app-v3.html");
 }
 
 TEST_F(PageURLTest, ThePageItselfWithoutCopies) {
     make(pages() / "page.html");
     make(pages() / "ostrel-app.html");
-    make(platform.resourceDir() / "ostrel.html");
+    make(platform.resourcePath() / "ostrel.html");
     configure(pages() / "page.html");
-    EXPECT_EQ(app.pageURL(), pages() / "page.html");
+    EXPECT_EQ(app.page().pagePath(), pages() / "page.html");
 }
 
 TEST_F(PageURLTest, FallsBackToTheBundledPage) {
-    make(platform.resourceDir() / "ostrel.html");
-    const fs::path bundled = platform.resourceDir() / "ostrel.html";
+    make(platform.resourcePath() / "ostrel.html");
+    const fs::path bundled = platform.resourcePath() / "ostrel.html";
 
-    EXPECT_EQ(app.pageURL(), bundled) << "no setting";
+    EXPECT_EQ(app.page().pagePath(), bundled) << "no setting";
     configure(pages() / "missing.html");
-    EXPECT_EQ(app.pageURL(), bundled) << "missing page, no copies";
+    EXPECT_EQ(app.page().pagePath(), bundled) << "missing page, no copies";
     make(platform.temp / "plain-file");
     configure(platform.temp / "plain-file" / "page.html");
-    EXPECT_EQ(app.pageURL(), bundled) << "folder cannot be listed";
+    EXPECT_EQ(app.page().pagePath(), bundled) << "folder cannot be listed";
 
     make(pages() / "ostrel-app-v9.html");
-    platform.fakeSettings.setInfo("TavikWebFile", 42);
-    EXPECT_EQ(app.pageURL(), bundled) << "a number is no path";
+    platform.fakeSettings.setPackage("TavikWebFile", 42);
+    EXPECT_EQ(app.page().pagePath(), bundled) << "a number is no path";
 }
 
 TEST_F(PageURLTest, NoneWhenNothingExists) {
     configure(pages() / "missing.html");
-    EXPECT_EQ(app.pageURL(), std::nullopt);
+    EXPECT_EQ(app.page().pagePath(), std::nullopt);
 }
 
 TEST(CompareNumeric, DigitRunsCompareByValue) {
@@ -110,7 +111,7 @@ class BootScriptTest : public fake::AppTest, public ::testing::WithParamInterfac
 
 TEST_P(BootScriptTest, InsertsOnlyAJSONObjectAsTheWriterWritesIt) {
     if (GetParam().stateFile) fake::writeText(platform.stateFile(), *GetParam().stateFile);
-    EXPECT_EQ(app.bootScript(), GetParam().script + kNoWorkspace);
+    EXPECT_EQ(app.page().bootScript(), GetParam().script + kNoWorkspace);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -144,12 +145,12 @@ TEST_F(ReloadTest, LaunchInstallsTheBootScript) {
 TEST_F(ReloadTest, ReloadTakesTheLatestStateAndTheNewestCopy) {
     const fs::path pages = platform.temp / "pages";
     fake::writeText(pages / "ostrel-app-v1.html", "<p>");
-    platform.fakeSettings.setInfo("TavikWebFile", (pages / "page.html").string());
+    platform.fakeSettings.setPackage("TavikWebFile", (pages / "page.html").string());
     launch();
     post({{"t", "save"}, {"state", {{"n", 2}}}});
     fake::writeText(pages / "ostrel-app-v2.html", "<p>");
 
-    app.reloadPage();
+    app.page().reload();
     EXPECT_EQ(platform.web->bootScript(), "window.TAVIK_BOOT={\"n\":2};\n" + kNoWorkspace);
     EXPECT_EQ(platform.web->loaded, (std::vector<fs::path>{pages / "ostrel-app-v1.html", pages / "ostrel-app-v2.html"}));
     EXPECT_EQ(platform.web->reloads, 0);
@@ -157,14 +158,14 @@ TEST_F(ReloadTest, ReloadTakesTheLatestStateAndTheNewestCopy) {
 
 TEST_F(ReloadTest, WithoutAPageReloadsTheCurrentDocument) {
     launch();
-    app.reloadPage();
+    app.page().reload();
     EXPECT_TRUE(platform.web->loaded.empty());
     EXPECT_EQ(platform.web->reloads, 1);
     EXPECT_EQ(platform.web->bootScripts.size(), 2u);
 }
 
 TEST_F(ReloadTest, EndedWebProcessBringsThePageBackWithItsSavedState) {
-    fake::writeText(platform.resourceDir() / "ostrel.html", "<p>");
+    fake::writeText(platform.resourcePath() / "ostrel.html", "<p>");
     launch();
     post({{"t", "save"}, {"state", {{"streak", 5}}}});
     platform.log.clear();
@@ -188,10 +189,10 @@ class NavigationTest : public fake::AppTest, public ::testing::WithParamInterfac
 TEST_P(NavigationTest, WebAddressesLeaveForTheBrowser) {
     launch();
     for (bool openFails : {false, true}) {
-        platform.desktop.openFails = openFails;
-        platform.desktop.opened.clear();
+        platform.services.openFails = openFails;
+        platform.services.opened.clear();
         EXPECT_EQ(platform.web->navigate(GetParam().uri), GetParam().policy);
-        EXPECT_EQ(platform.desktop.opened.size(), GetParam().openedOutside ? 1u : 0u);
+        EXPECT_EQ(platform.services.opened.size(), GetParam().openedOutside ? 1u : 0u);
     }
 }
 

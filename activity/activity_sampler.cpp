@@ -1,0 +1,105 @@
+#include "activity/activity_sampler.h"
+
+#include <glib.h>
+
+#include <cmath>
+
+#include "activity/browsers.h"
+#include "platform/app_identity.h"
+
+namespace ostrel {
+namespace {
+
+// A scroll event this long after the last one starts a new streak, and a
+// sample this long after it reports none.
+constexpr double kStreakGap = 4.0;
+// Reading a tab costs a round trip to the browser: at most every other tick.
+constexpr double kBrowserRecheck = 1.4;
+
+int wholeSeconds(double seconds) { return static_cast<int>(std::trunc(seconds)); }
+
+// Browsers put U+200E marks into their names; the page wants the plain name.
+std::string withoutLeftToRightMarks(std::string name) {
+    static const std::string mark = "\u200E";
+    for (auto at = name.find(mark); at != std::string::npos; at = name.find(mark, at)) name.erase(at, mark.size());
+    return name;
+}
+
+}  // namespace
+
+ActivitySampler::ActivitySampler(Platform& platform, PageCalls& page, const FocusEnforcer& focus)
+    : platform_(platform), page_(page), focus_(focus) {}
+
+void ActivitySampler::start() {
+    sampling_ = !g_getenv("OSTREL_NO_SAMPLER");
+    if (sampling_) {
+        scrollWatch_ = platform_.activity().watchScroll([this](double dx, double dy) { scrolled(dx, dy); });
+    }
+    timer_ = platform_.loop().every(std::chrono::milliseconds(1000), [this] { sample(); });
+}
+
+void ActivitySampler::scrolled(double dx, double dy) {
+    if (std::abs(dy) + std::abs(dx) < 0.5) return;
+    const double now = platform_.clock().seconds();
+    if (now - lastScroll_ > kStreakGap) scrollStart_ = now;
+    lastScroll_ = now;
+}
+
+int ActivitySampler::scrollStreak(double now) const {
+    return now - lastScroll_ < kStreakGap ? wholeSeconds(lastScroll_ - scrollStart_) : 0;
+}
+
+// The "bundle" member carries the application id: the page's rules match it.
+Json ActivitySampler::sampleOf(const RunningApp& app, const std::string& url, const std::string& title,
+                               double now) {
+    const std::string id = app.appId.value_or("");
+    return Json{{"app", app.name},
+                {"bundle", id},
+                {"url", url},
+                {"title", title},
+                {"browser", browserEngine(id).has_value()},
+                {"scrollStreak", scrollStreak(now)},
+                {"idle", wholeSeconds(platform_.activity().idleSeconds())}};
+}
+
+void ActivitySampler::sample() {
+    if (focus_.active() || !sampling_) return;
+    const double now = platform_.clock().seconds();
+    auto front = platform_.activity().activeApplication();
+    if (!front) {
+        page_.call("TAVIK.activity", sampleOf({}, "", "", now));
+        return;
+    }
+    // Ostrel's own panel in front tells nothing: report where the user was.
+    if (isOwnApp(front->appId)) {
+        page_.call("TAVIK.activity", sampleOf(lastForeign_.value_or(RunningApp{}), lastUrl_, lastTitle_, now));
+        return;
+    }
+    const bool changed = !lastForeign_ || lastForeign_->appId != front->appId;
+    lastForeign_ = *front;
+    RunningApp shown = *front;
+    shown.name = withoutLeftToRightMarks(front->name);
+    readTitle(*front, changed, now);
+    page_.call("TAVIK.activity", sampleOf(shown, lastUrl_, lastTitle_, now));
+}
+
+// A browser's tab is read on a switch and then at most every kBrowserRecheck;
+// any other application's title on every tick.
+void ActivitySampler::readTitle(const RunningApp& app, bool changed, double now) {
+    if (!browserEngine(app.appId.value_or(""))) {
+        lastUrl_.clear();
+        lastTitle_ = platform_.activity().windowTitle(app);
+        return;
+    }
+    if (now - lastBrowserCheck_ < kBrowserRecheck && !changed) return;
+    lastBrowserCheck_ = now;
+    if (auto tab = platform_.browserTabs().activeTab(app)) {
+        lastUrl_ = tab->address;
+        lastTitle_ = tab->title;
+    } else {
+        lastUrl_.clear();
+        lastTitle_ = platform_.activity().windowTitle(app);
+    }
+}
+
+}  // namespace ostrel

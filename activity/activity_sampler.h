@@ -1,0 +1,49 @@
+#pragma once
+// The once-a-second activity sample: the application in front, its window
+// title or browser tab, how long the input has rested, and the scroll streak.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "bridge/page_calls.h"
+#include "focus/focus_enforcer.h"
+#include "platform/platform.h"
+
+namespace ostrel {
+
+class ActivitySampler {
+public:
+    // The enforcer is asked before each sample: a takeover has the screen,
+    // so nothing is read or sent then.
+    ActivitySampler(Platform& platform, PageCalls& page, const FocusEnforcer& focus);
+    ActivitySampler(const ActivitySampler&) = delete;
+    ActivitySampler& operator=(const ActivitySampler&) = delete;
+
+    // Watches scrolling and samples once a second; OSTREL_NO_SAMPLER=1 leaves
+    // both out, so bench/sampler.py can weigh what they cost at rest.
+    void start();
+    void sample();
+    // The last application in front that was not Ostrel itself.
+    const std::optional<RunningApp>& lastForeignApp() const { return lastForeign_; }
+
+private:
+    void scrolled(double dx, double dy);
+    int scrollStreak(double now) const;
+    void readTitle(const RunningApp& app, bool changed, double now);
+    Json sampleOf(const RunningApp& app, const std::string& url, const std::string& title, double now);
+
+    Platform& platform_;
+    PageCalls& page_;
+    const FocusEnforcer& focus_;
+    bool sampling_ = true;
+    std::unique_ptr<ScrollWatch> scrollWatch_;
+    std::unique_ptr<TimerHandle> timer_;
+    std::optional<RunningApp> lastForeign_;
+    std::string lastUrl_;
+    std::string lastTitle_;
+    double lastBrowserCheck_ = 0;
+    double lastScroll_ = 0;
+    double scrollStart_ = 0;
+};
+
+}  // namespace ostrel

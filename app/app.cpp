@@ -1,0 +1,63 @@
+#include "app/app.h"
+
+#include <glib.h>
+
+#include "platform/overloaded.h"
+
+namespace ostrel {
+
+App::App(Platform& platform)
+    : platform_(platform),
+      companion_(platform),
+      // The globals are read at each load, long after every subsystem exists.
+      page_(platform,
+            {
+                {"TAVIK_HQ", [this] { return std::optional(workspace_.hqDigestJson()); }},
+                {"TAVIK_TIME", [this] { return std::optional(timeLog_.configJson()); }},
+            }),
+      workspace_(platform, page_),
+      timeLog_(platform, workspace_),
+      focus_(platform, companion_),
+      sampler_(platform, page_, focus_),
+      tidy_(platform, workspace_, page_),
+      tray_(platform, page_, companion_, focus_, workspace_) {}
+
+void App::start() {
+    tray_.installShortcuts();
+    page_.createView([this](const PageMessage& message) { handle(message); });
+    companion_.show(*page_.view());
+    page_.load();
+    tray_.show();
+    tray_.grabHotKeys();
+    sampler_.start();
+    companion_.startTracking();
+    workspace_.start();
+}
+
+void App::handle(const PageMessage& message) {
+    std::visit(Overloaded{
+                   [this](const msg::Hits& m) { companion_.setHits(m.rects); },
+                   [this](const msg::Save& m) { page_.saveState(m.state); },
+                   [this](const msg::Key&) { companion_.takeKeyboard(); },
+                   [this](const msg::Strike& m) { tray_.armStrikeKey(m.on); },
+                   [this](const msg::Takeover& m) { focus_.setTakeover(m.on, m.hide, sampler_.lastForeignApp()); },
+                   [this](const msg::Whack& m) { focus_.setWhack(m.on); },
+                   [this](const msg::Files& m) { tidy_.request(m.op, m.scopes); },
+                   [this](const msg::Open& m) { page_.openAddress(m.url); },
+                   [this](const msg::OpenFile& m) { tidy_.openReport(m.path); },
+                   [this](const msg::TimeLog& m) { timeLog_.append(m.entry); },
+                   [this](const msg::Copy& m) { platform_.desktop().copyToClipboard(m.text); },
+                   [this](const msg::Flash&) { focus_.flashScreens(); },
+                   [this](const msg::Speak& m) { focus_.say(m.text); },
+                   [this](const msg::Corner& m) { companion_.setCorner(m.c); },
+                   [this](const msg::Session& m) { tray_.setSessionRunning(m.on); },
+                   [this](const msg::HQDone& m) { workspace_.noteTaskDone(m.id, m.title); },
+                   [this](const msg::Ready&) {
+                       g_debug("page ready");
+                       workspace_.pageReady();
+                   },
+               },
+               message);
+}
+
+}  // namespace ostrel

@@ -1,0 +1,49 @@
+#pragma once
+// The application: it makes the subsystems in a fixed order, each given the
+// neighbours it needs, and routes every page message to its owner. It is the
+// only place that knows every subsystem; none of them calls it back.
+#include "activity/activity_sampler.h"
+#include "app/companion.h"
+#include "app/tray.h"
+#include "bridge/page_bridge.h"
+#include "focus/focus_enforcer.h"
+#include "organizer/tidy.h"
+#include "platform/platform.h"
+#include "timelog/time_log.h"
+#include "workspace/workspace.h"
+
+namespace ostrel {
+
+class App {
+public:
+    explicit App(Platform& platform);
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // Windows first, then the page, then the periodic work.
+    void start();
+    void handle(const PageMessage& message);
+
+    PageBridge& page() { return page_; }
+    Workspace& workspace() { return workspace_; }
+    TimeLog& timeLog() { return timeLog_; }
+    Companion& companion() { return companion_; }
+    FocusEnforcer& focus() { return focus_; }
+    ActivitySampler& sampler() { return sampler_; }
+    Tidy& tidy() { return tidy_; }
+    Tray& tray() { return tray_; }
+
+private:
+    Platform& platform_;
+    // Before the page, so the web view goes before the panel that shows it.
+    Companion companion_;
+    PageBridge page_;
+    Workspace workspace_;
+    TimeLog timeLog_;
+    FocusEnforcer focus_;
+    ActivitySampler sampler_;
+    Tidy tidy_;
+    Tray tray_;
+};
+
+}  // namespace ostrel

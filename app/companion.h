@@ -1,0 +1,73 @@
+#pragma once
+// The companion panel: where it sits, where it takes clicks, whether it is
+// hidden, and its spread over a whole monitor during a takeover or whack.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace ostrel {
+
+class Companion {
+public:
+    explicit Companion(Platform& platform);
+    ~Companion();
+    Companion(const Companion&) = delete;
+    Companion& operator=(const Companion&) = delete;
+
+    // Makes the panel around the web view, in its corner, shown without the keyboard.
+    void show(WebView& content);
+    // Follows the hit rectangles 30 times a second and the screens as they change.
+    void startTracking();
+
+    void setCorner(std::string corner);
+    const std::string& corner() const { return corner_; }
+    void setHits(std::vector<Rect> rects) { hits_ = std::move(rects); }
+    const std::vector<Rect>& hits() const { return hits_; }
+    // A hidden tavik takes no clicks; showing it again brings the panel back.
+    void toggleHidden();
+    bool hidden() const { return hidden_; }
+
+    void takeKeyboard();
+    void returnKeyboard();
+    void showWithoutFocus();
+    std::optional<Rect> frame() const;
+
+    // Over the whole monitor (or where it is, without one), above every
+    // window. A takeover takes every click there, a whack none. The frame it
+    // left is kept for returnFromSpread().
+    void spreadForTakeover(const std::optional<Screen>& screen);
+    void spreadForWhack(const std::optional<Screen>& screen);
+    // Back above ordinary windows in the frame it left, or in its corner
+    // when it never had one.
+    void returnFromSpread();
+
+    // The monitor a takeover covers: the one under the pointer.
+    std::optional<Screen> targetScreen() const;
+    // The monitor the panel is on now.
+    std::optional<Screen> currentScreen() const;
+
+    // Applies the click shape the state calls for, when it changed.
+    void updateClickShape();
+
+private:
+    enum class Spread { None, Takeover, Whack };
+
+    void place();
+    void spread(Spread kind, const std::optional<Screen>& screen);
+
+    Platform& platform_;
+    std::unique_ptr<Panel> panel_;
+    std::unique_ptr<TimerHandle> clickTimer_;
+    bool observingScreens_ = false;
+    std::string corner_ = "br";
+    std::vector<Rect> hits_;
+    bool hidden_ = false;
+    Spread spread_ = Spread::None;
+    Rect frameBeforeSpread_;
+    std::optional<ClickShape> lastShape_;  // the shape last given to the panel
+};
+
+}  // namespace ostrel

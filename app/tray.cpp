@@ -1,0 +1,126 @@
+#include "app/tray.h"
+
+#include <glib.h>
+
+#include "platform/app_identity.h"
+
+namespace ostrel {
+namespace {
+
+MenuItem pageItem(const char* title, const char* key) { return {title, MenuAction::MenuCommand, key, ""}; }
+MenuItem native(const char* title, MenuAction action) { return {title, action, std::nullopt, ""}; }
+
+}  // namespace
+
+Tray::Tray(Platform& platform, PageBridge& page, Companion& companion, const FocusEnforcer& focus,
+           Workspace& workspace)
+    : platform_(platform), page_(page), companion_(companion), focus_(focus), workspace_(workspace) {}
+
+// The handler calls into this object, and the platform outlives it.
+Tray::~Tray() { platform_.hotKeys().setHandler({}); }
+
+std::vector<MenuItem> Tray::trayMenu() {
+    return {
+        pageItem("Open the dojo  (⌃⌥B)", "open"),
+        pageItem("✓ Current task done", "done"),
+        pageItem("☕ 5-minute tea break", "break"),
+        pageItem("End session", "end"),
+        MenuItem::separator(),
+        pageItem("Show / hide your tavik", "hide"),
+        pageItem("Practice a block", "practice"),
+        pageItem("Preview the dojo takeover", "dojo"),
+        pageItem("House rules…", "rules"),
+        pageItem("Your path (belts + stats)…", "path"),
+        pageItem("Tidy my files / inbox report…", "tidy"),
+        MenuItem::separator(),
+        native("Refresh tasks from Corvant HQ", MenuAction::RefreshHQ),
+        native("Choose CLAUDE folder…", MenuAction::ChooseFolder),
+        native("Read window titles (Accessibility)…", MenuAction::AskAccessibility),
+        native("Reload tavik (picks up updates)", MenuAction::ReloadPage),
+        MenuItem::separator(),
+        {"Quit Ostrel", MenuAction::Terminate, std::nullopt, "q"},
+    };
+}
+
+std::vector<Menu> Tray::panelShortcuts() {
+    return {
+        {"", {{std::string("Quit ") + kAppName, MenuAction::Terminate, std::nullopt, "q"}}},
+        {"Edit",
+         {
+             {"Undo", MenuAction::Undo, std::nullopt, "z"},
+             {"Cut", MenuAction::Cut, std::nullopt, "x"},
+             {"Copy", MenuAction::Copy, std::nullopt, "c"},
+             {"Paste", MenuAction::Paste, std::nullopt, "v"},
+             {"Select All", MenuAction::SelectAll, std::nullopt, "a"},
+         }},
+    };
+}
+
+std::string Tray::title() const { return session_ ? "🐸•" : "🐸"; }
+
+void Tray::installShortcuts() {
+    platform_.menus().setPanelShortcuts(panelShortcuts(), [this](const MenuItem& item) { perform(item); });
+}
+
+void Tray::show() {
+    item_ = platform_.menus().makeStatusItem(title(), trayMenu(), [this](const MenuItem& item) { perform(item); });
+}
+
+// A press is only queued here: the page call and the focus change run on a
+// later turn of the main loop, never inside the window system's callback.
+void Tray::grabHotKeys() {
+    platform_.hotKeys().setHandler([this](uint32_t id) { platform_.loop().post([this, id] { hotKeyPressed(id); }); });
+    blockKey_ = platform_.hotKeys().registerHotKey(kBlockChord, kHotKeyBlock);
+}
+
+void Tray::setSessionRunning(bool on) {
+    session_ = on;
+    if (item_) item_->setTitle(title());
+}
+
+void Tray::armStrikeKey(bool on) {
+    if (!on) {
+        strikeKey_.reset();
+    } else if (!strikeKey_) {
+        strikeKey_ = platform_.hotKeys().registerHotKey(kStrikeChord, kHotKeySpace);
+    }
+}
+
+void Tray::hotKeyPressed(uint32_t id) {
+    if (id == kHotKeyBlock) {
+        page_.call("TAVIK.hotkey", "block");
+        if (!focus_.active()) companion_.takeKeyboard();
+    } else if (id == kHotKeySpace && strikeKey_) {
+        // A press queued after the key was released (a held key repeats) is not a second strike.
+        page_.call("TAVIK.hotkey", "block");
+        strikeKey_.reset();
+    }
+}
+
+void Tray::perform(const MenuItem& item) {
+    switch (item.action) {
+        case MenuAction::MenuCommand:
+            if (item.key) pageCommand(*item.key);
+            break;
+        case MenuAction::RefreshHQ: workspace_.refreshTasks(); break;
+        case MenuAction::ChooseFolder: workspace_.chooseFolder(); break;
+        case MenuAction::AskAccessibility: askToReadOtherApps(); break;
+        case MenuAction::ReloadPage: page_.reload(); break;
+        case MenuAction::Terminate: platform_.loop().quit(); break;
+        default: break;  // separators, and editing commands, which the platform carries out
+    }
+}
+
+void Tray::pageCommand(const std::string& key) {
+    if (key == "hide") companion_.toggleHidden();
+    page_.call("TAVIK.menu", key);
+    if (key == "open" || key == "rules" || key == "path") companion_.takeKeyboard();
+}
+
+void Tray::askToReadOtherApps() {
+    if (!platform_.accessibility().mayReadOtherApps(true)) return;
+    platform_.dialogs().alert("Window titles are on",
+                              "Master Tolm can already read window titles (useful for Firefox and apps).");
+}
+
+}  // namespace ostrel

@@ -1,0 +1,134 @@
+#include "bridge/page_bridge.h"
+
+#include <glib.h>
+
+#include "platform/files.h"
+#include "platform/text.h"
+
+namespace ostrel {
+namespace {
+
+bool isWebAddress(const std::string& url) {
+    return hasWebScheme(url) && g_uri_is_valid(url.c_str(), G_URI_FLAGS_NONE, nullptr);
+}
+
+// Saved state goes into the page as script, so only a real JSON object is
+// inserted, and as the writer's own text: a file cannot smuggle code in.
+std::optional<std::string> savedStateJSON(const std::filesystem::path& stateFile) {
+    auto text = readFile(stateFile);
+    if (!text || !g_utf8_validate(text->data(), static_cast<gssize>(text->size()), nullptr) ||
+        !text->starts_with("{"))
+        return std::nullopt;
+    auto state = readJson(*text);
+    if (!state || !state->is_object()) return std::nullopt;
+    return writeJson(*state);
+}
+
+bool numericallyBefore(const std::string& a, const std::string& b) { return compareNumeric(a, b) < 0; }
+
+}  // namespace
+
+bool hasWebScheme(std::string_view uri) {
+    const auto colon = uri.find(':');
+    if (colon == std::string_view::npos) return false;
+    const auto scheme = uri.substr(0, colon);
+    return scheme == "http" || scheme == "https";
+}
+
+PageBridge::PageBridge(Platform& platform, std::vector<BootGlobal> globals)
+    : platform_(platform), globals_(std::move(globals)) {}
+
+void PageBridge::createView(std::function<void(const PageMessage&)> onMessage) {
+    onMessage_ = std::move(onMessage);
+    web_ = platform_.makeWebView({
+        .bootScript = bootScript(),
+        .events =
+            {
+                .message = [this](const std::optional<std::string>& body) { received(body); },
+                .processTerminated =
+                    [this] {
+                        g_debug("web process ended; reloading the page");
+                        reload();
+                    },
+                .decidePolicy = [this](const std::string& uri) { return decidePolicy(uri); },
+            },
+    });
+}
+
+void PageBridge::received(const std::optional<std::string>& body) {
+    if (!body) return;
+    g_debug("page message %s", body->c_str());
+    if (auto message = decodePageMessage(*body)) onMessage_(*message);
+}
+
+std::filesystem::path PageBridge::statePath() const { return platform_.settings().dataPath() / "ostrel-state.json"; }
+
+std::optional<std::filesystem::path> PageBridge::pagePath() const {
+    if (auto configured = platform_.settings().packageString("TavikWebFile")) {
+        const std::filesystem::path page(*configured);
+        if (auto copy = lastNamed(page.parent_path(), "ostrel-app-v", ".html", numericallyBefore)) return copy;
+        std::error_code ec;
+        if (std::filesystem::exists(page, ec)) return page;
+    }
+    auto fallback = platform_.settings().resourcePath() / "ostrel.html";
+    std::error_code ec;
+    if (std::filesystem::exists(fallback, ec)) return fallback;
+    return std::nullopt;
+}
+
+std::string PageBridge::bootScript() const {
+    std::string script;
+    if (auto state = savedStateJSON(statePath())) script += "window.TAVIK_BOOT=" + *state + ";\n";
+    for (const BootGlobal& global : globals_) {
+        if (auto json = global.json()) script += "window." + global.name + "=" + *json + ";\n";
+    }
+    return script;
+}
+
+void PageBridge::load() {
+    if (auto page = pagePath()) web_->loadFile(*page);
+}
+
+void PageBridge::reload() {
+    if (!web_) return;
+    web_->setBootScript(bootScript());
+    if (auto page = pagePath()) {
+        web_->loadFile(*page);
+    } else {
+        web_->reloadFromOrigin();
+    }
+}
+
+void PageBridge::call(std::string_view function, const Json& arg) { callWith(function, Json::array({arg})); }
+
+void PageBridge::call(std::string_view function, const Json& first, const Json& second) {
+    callWith(function, Json::array({first, second}));
+}
+
+// The arguments are written as a list, since a bare text, number or null is
+// not a JSON document, and its brackets become the call's parentheses.
+void PageBridge::callWith(std::string_view function, const Json& args) {
+    if (!web_) return;
+    auto list = writeJson(args);
+    if (!list || list->size() < 2) return;
+    web_->evaluate("window.TAVIK&&" + std::string(function) + "(" + list->substr(1, list->size() - 2) + ")");
+}
+
+// Only an object or a list can be stored; the page always sends an object.
+void PageBridge::saveState(const Json& state) {
+    auto text = writeJsonDocument(state);
+    if (!text || !writeFileAtomically(statePath(), *text)) g_debug("page state not saved");
+}
+
+void PageBridge::openAddress(const std::string& url) {
+    if (!isWebAddress(url)) return;
+    if (!platform_.desktop().openUri(url)) g_debug("could not open %s", url.c_str());
+}
+
+NavigationPolicy PageBridge::decidePolicy(const std::string& uri) {
+    if (!hasWebScheme(uri)) return NavigationPolicy::Allow;
+    if (!platform_.desktop().openUri(uri)) g_debug("could not open %s", uri.c_str());
+    return NavigationPolicy::Cancel;
+}
+
+}  // namespace ostrel

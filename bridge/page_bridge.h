@@ -1,0 +1,68 @@
+#pragma once
+// The web view and the page in it: which page is shown, what it finds set
+// when it starts, its messages in, its calls out, its saved state, and a
+// fresh load when the web process dies.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bridge/page_calls.h"
+#include "bridge/page_messages.h"
+#include "platform/platform.h"
+
+namespace ostrel {
+
+// Whether the address's scheme, exactly as written, is "http" or "https".
+bool hasWebScheme(std::string_view uri);
+
+// A global the page finds set at every load: window.<name> = <JSON text>.
+struct BootGlobal {
+    std::string name;
+    std::function<std::optional<std::string>()> json;  // none leaves it unset
+};
+
+class PageBridge final : public PageCalls {
+public:
+    // Every load finds the saved state and these globals set.
+    PageBridge(Platform& platform, std::vector<BootGlobal> globals);
+    PageBridge(const PageBridge&) = delete;
+    PageBridge& operator=(const PageBridge&) = delete;
+
+    // Makes the web view; decoded page messages go to `onMessage`. Nothing
+    // is loaded until load().
+    void createView(std::function<void(const PageMessage&)> onMessage);
+    WebView* view() { return web_.get(); }
+    void load();
+    // Loads the page afresh with a new boot script: a newer page copy and
+    // the current workspace data count at once.
+    void reload();
+
+    void call(std::string_view function, const Json& arg) override;
+    void call(std::string_view function, const Json& first, const Json& second) override;
+
+    void saveState(const Json& state);
+    // Opens a web address in the user's browser; anything else is ignored.
+    void openAddress(const std::string& url);
+
+    std::filesystem::path statePath() const;
+    // The page to show: the newest copy beside a configured page, the
+    // configured page, or the bundled one; none when none of them exists.
+    std::optional<std::filesystem::path> pagePath() const;
+    std::string bootScript() const;
+
+private:
+    void received(const std::optional<std::string>& body);
+    NavigationPolicy decidePolicy(const std::string& uri);
+    void callWith(std::string_view function, const Json& args);
+
+    Platform& platform_;
+    std::unique_ptr<WebView> web_;
+    std::vector<BootGlobal> globals_;
+    std::function<void(const PageMessage&)> onMessage_;
+};
+
+}  // namespace ostrel

@@ -1,0 +1,46 @@
+#pragma once
+// Focus enforcement. A takeover: the panel over the whole monitor the user
+// works on, dark covers on the others, media paused, the keyboard on the
+// panel, and the user's app maybe minimised. Whack mode: the panel over its
+// monitor, letting every click through. Also the flash and the voice.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/companion.h"
+#include "platform/platform.h"
+
+namespace ostrel {
+
+class FocusEnforcer {
+public:
+    FocusEnforcer(Platform& platform, Companion& companion);
+    FocusEnforcer(const FocusEnforcer&) = delete;
+    FocusEnforcer& operator=(const FocusEnforcer&) = delete;
+
+    // `userApp` is the application the user was last in: its players are
+    // paused, and with `hide` it is minimised once the takeover is up.
+    void setTakeover(bool on, bool hide, const std::optional<RunningApp>& userApp);
+    void setWhack(bool on);
+    bool active() const { return takeover_; }
+    bool whacking() const { return whacking_; }
+
+    void flashScreens();
+    void say(const std::string& text);
+
+private:
+    void startTakeover(bool hide, const std::optional<RunningApp>& userApp);
+    void endTakeover();
+    void minimizeLater(const RunningApp& app);
+
+    Platform& platform_;
+    Companion& companion_;
+    bool takeover_ = false;
+    bool whacking_ = false;
+    std::vector<std::unique_ptr<Cover>> covers_;
+    // Never cancelled, a takeover's end included: they stay until the app goes.
+    std::vector<std::unique_ptr<TimerHandle>> minimizeRequests_;
+};
+
+}  // namespace ostrel

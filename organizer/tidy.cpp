@@ -1,0 +1,48 @@
+#include "organizer/tidy.h"
+
+#include <glib.h>
+
+#include <algorithm>
+
+#include "organizer/org_runner.h"
+
+namespace ostrel {
+namespace {
+
+bool isWithin(const std::filesystem::path& path, const std::filesystem::path& folder) {
+    auto [f, p] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    return f == folder.end();
+}
+
+}  // namespace
+
+Tidy::Tidy(Platform& platform, const Workspace& workspace, PageCalls& page)
+    : platform_(platform), workspace_(workspace), page_(page) {}
+
+void Tidy::request(const std::string& op, const std::vector<std::string>& scopes) {
+    const auto folder = workspace_.folderPath();
+    TidyRequest request{op, orgScopes(scopes, platform_.homeFolders(), folder), folder, workspace_.organizerPath()};
+    MainLoop& loop = platform_.loop();
+    const Clock& clock = platform_.clock();
+    loop.background([request = std::move(request), &loop, &clock, alive = std::weak_ptr<const bool>(alive_), this] {
+        if (alive.expired()) return;
+        Json answer = orgAnswer(request, clock);
+        loop.post([answer = std::move(answer), alive, this] {
+            if (!alive.expired()) page_.call("TAVIK.files", answer);
+        });
+    });
+}
+
+// Links are resolved first, so one placed in the organizer folder cannot lead anywhere else.
+void Tidy::openReport(const std::string& path) {
+    auto folder = workspace_.organizerPath();
+    if (!folder || path.empty() || path.front() != '/') return;
+    std::error_code targetError, folderError;
+    const auto target = std::filesystem::weakly_canonical(path, targetError);
+    const auto organizer = std::filesystem::weakly_canonical(*folder, folderError);
+    if (targetError || folderError || !isWithin(target, organizer)) return;
+    g_autofree char* uri = g_filename_to_uri(target.c_str(), nullptr, nullptr);
+    if (!uri || !platform_.desktop().openUri(uri)) g_debug("could not open %s", target.c_str());
+}
+
+}  // namespace ostrel

@@ -1,0 +1,133 @@
+#include "workspace/workspace.h"
+
+#include <fcntl.h>
+#include <glib.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/files.h"
+#include "platform/local_time.h"
+#include "workspace/hq_digest.h"
+
+namespace ostrel {
+namespace {
+
+constexpr const char* kLastSweepSeen = "lastSweepSeen";
+
+std::optional<std::filesystem::path> existing(const std::optional<std::string>& path) {
+    std::error_code ec;
+    if (!path || path->empty() || !std::filesystem::exists(*path, ec)) return std::nullopt;
+    return std::filesystem::path(*path);
+}
+
+// The dashboard's text; empty when there is none.
+std::string dashboardText(const std::optional<std::filesystem::path>& folder) {
+    if (!folder) return {};
+    return readFile(*folder / "dashboards" / "command-center.html").value_or("");
+}
+
+class AppendOnly {
+public:
+    // Opens an existing file only: the inbox is the user's, never created here.
+    explicit AppendOnly(const std::filesystem::path& file) : fd_(::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)) {}
+    ~AppendOnly() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    AppendOnly(const AppendOnly&) = delete;
+    AppendOnly& operator=(const AppendOnly&) = delete;
+
+    bool write(std::string_view bytes) {
+        while (fd_ >= 0 && !bytes.empty()) {
+            const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            bytes.remove_prefix(size_t(n));
+        }
+        return fd_ >= 0;
+    }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+Workspace::Workspace(Platform& platform, PageCalls& page) : platform_(platform), page_(page) {}
+
+void Workspace::start() {
+    tasksTimer_ = platform_.loop().every(std::chrono::milliseconds(600'000), [this] { refreshTasks(); });
+    sweepTimer_ = platform_.loop().every(std::chrono::milliseconds(60'000), [this] { checkSweeps(); });
+}
+
+std::optional<std::filesystem::path> Workspace::folderPath() const {
+    if (auto chosen = existing(platform_.settings().userString("claudeFolder"))) return chosen;
+    return existing(platform_.settings().packageString("TavikClaudeFolder"));
+}
+
+std::optional<std::filesystem::path> Workspace::organizerPath() const {
+    auto folder = folderPath();
+    if (!folder) return std::nullopt;
+    return *folder / "00_ADMIN" / "ostrel" / "organizer";
+}
+
+std::string Workspace::hqDigestJson() const {
+    const Json digest = hqDigest(dashboardText(folderPath()), platform_.clock().now());
+    return writeJson(digest).value_or("null");
+}
+
+void Workspace::refreshTasks() {
+    page_.call("TAVIK.hq", hqDigest(dashboardText(folderPath()), platform_.clock().now()));
+}
+
+void Workspace::chooseFolder() {
+    auto folder = platform_.dialogs().chooseFolder("Choose your CLAUDE folder",
+                                                   "Pick the folder that contains dashboards/command-center.html");
+    if (!folder) return;
+    if (!platform_.settings().setUserString("claudeFolder", folder->string())) {
+        g_debug("could not store the chosen folder");
+        return;
+    }
+    refreshTasks();
+}
+
+void Workspace::noteTaskDone(const std::string& id, const std::string& title) {
+    auto folder = folderPath();
+    if (!folder) return;
+    const std::string stamp = localTime(platform_.clock().now(), "%Y-%m-%d %H:%M");
+    const std::string note = "\n- Ostrel: DONE " + id + " \u2014 " + title + " (" + stamp + ")\n";
+    AppendOnly inbox(*folder / "TASK-INBOX.md");
+    if (!inbox.write(note)) g_debug("task note for %s not written", id.c_str());
+}
+
+void Workspace::pageReady() {
+    refreshTasks();
+    sweepSent_ = false;
+    checkSweeps();
+}
+
+// The newest sweep goes to the page once per page load, and again when a newer appears.
+void Workspace::checkSweeps() {
+    auto folder = organizerPath();
+    if (!folder) return;
+    auto file = lastNamed(*folder, "inbox-sweep-", ".json");
+    if (!file) return;
+    const std::string name = file->filename().string();
+    auto text = readFile(*file);
+    auto sweep = text ? readJson(*text) : std::nullopt;
+    if (!sweep) return;
+
+    const auto previous = platform_.settings().userString(kLastSweepSeen);
+    bool isNew = false;
+    if (previous == name) {
+        if (sweepSent_) return;
+    } else {
+        platform_.settings().setUserString(kLastSweepSeen, name);
+        isNew = previous.has_value();
+    }
+    // Marked before sending, so a failed send is not retried under the same name.
+    sweepSent_ = true;
+    page_.call("TAVIK.sweep", *sweep, isNew);
+}
+
+}  // namespace ostrel

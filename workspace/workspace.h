@@ -1,0 +1,50 @@
+#pragma once
+// The user's workspace folder: where it is, the HQ digest the page shows
+// and its refresh, the notes of tasks done, and the inbox sweeps other tools
+// leave there. The folder is resolved afresh at every use, so a new choice,
+// or a folder that went away, counts at once.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "bridge/page_calls.h"
+#include "platform/platform.h"
+
+namespace ostrel {
+
+class Workspace {
+public:
+    Workspace(Platform& platform, PageCalls& page);
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+
+    // Refreshes the tasks every ten minutes and looks for sweeps every minute.
+    void start();
+
+    // The chosen folder, else the package's default; none unless it exists.
+    std::optional<std::filesystem::path> folderPath() const;
+    std::optional<std::filesystem::path> organizerPath() const;
+
+    // The digest as JSON text; an empty digest without a workspace, since
+    // the page reads it by member.
+    std::string hqDigestJson() const;
+    void refreshTasks();
+    // Lets the user pick the folder and refreshes the tasks from it. The
+    // choice is not checked: a folder without the dashboard is still theirs.
+    void chooseFolder();
+    void noteTaskDone(const std::string& id, const std::string& title);
+
+    // A fresh page has seen nothing: the tasks and the newest sweep go to it again.
+    void pageReady();
+    void checkSweeps();
+
+private:
+    Platform& platform_;
+    PageCalls& page_;
+    bool sweepSent_ = false;
+    std::unique_ptr<TimerHandle> tasksTimer_;
+    std::unique_ptr<TimerHandle> sweepTimer_;
+};
+
+}  // namespace ostrel
