@@ -66,7 +66,7 @@
   }
 
   function splitUrl(url) {
-    var m = /^[a-z][a-z0-9+.-]*:\/\/([^\/?#]*)([^?#]*)/i.exec(String(url || ''));
+    var m = /^[a-z][a-z0-9+.-]*:\/\/([^/?#]*)([^?#]*)/i.exec(String(url || ''));
     if (!m) return null;
     var host = m[1].replace(/^[^@]*@/, '').replace(/:\d+$/, '').toLowerCase().replace(/^www\./, '');
     return { host: host, path: m[2] || '/' };
