@@ -99,7 +99,9 @@
     if (a && a === e) return true;
     if (!b) return false;
     if (b === e) return true;
-    // Reverse-domain ids: "discord" also names com.discordapp.Discord.
+    // The id is a window class ("discord") or a reverse-domain desktop or
+    // Flatpak id, whose last part names the app: "discord" also names
+    // com.discordapp.Discord, "steam" com.valvesoftware.Steam.
     var last = b.split('.').pop();
     return last === e;
   }
