@@ -32,9 +32,14 @@ ostrel_install_missing() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# The page's tests need Node.js; any recent one on PATH will do.
+# The page's tests need Node.js; any recent one on PATH will do. Its lint
+# comes from npm, pinned by page/package-lock.json.
 ostrel_install_node() {
   command -v node >/dev/null 2>&1 || ostrel_install_missing nodejs
+  if [ -f "$OSTREL_ROOT/page/package-lock.json" ]; then
+    command -v npm >/dev/null 2>&1 || ostrel_install_missing npm
+    (cd "$OSTREL_ROOT/page" && npm ci --no-audit --no-fund --silent)
+  fi
 }
 
 ostrel_build() {

@@ -49,6 +49,8 @@
     if (now) this.saver.flush(this.state); else this.saver.schedule(this.state);
   };
   C.changed = function (flush) { this.persist(flush); this.emit('render'); };
+  // For a page about to go away: a save still waiting for its timer would be lost.
+  C.saveNow = function () { this.persist(true); };
 
   C.line = function (key, vars) { return L.say(key, vars, this.seed++); };
 
@@ -57,6 +59,8 @@
     this.view.bubble = { text: text, tone: o.tone || 'calm', until: this.now() + (o.ms || BUBBLE_MS) };
     if (o.speak) this.send({ t: 'speak', text: text });
   };
+
+  C.dismissBubble = function () { this.view.bubble = null; this.emit('render'); };
 
   C.projectName = function (key) {
     var p = this.projects.filter(function (x) { return x.key === key; })[0];
@@ -160,9 +164,14 @@
       mins: (s && s.mins) || st.prefs.mins };
   };
 
-  C.setDraft = function (patch) {
+  // The block being set up, begun from the session's last choices.
+  C.currentDraft = function () {
     if (!this.view.draft) this.view.draft = this.newDraft();
-    var d = this.view.draft;
+    return this.view.draft;
+  };
+
+  C.setDraft = function (patch) {
+    var d = this.currentDraft();
     Object.keys(patch).forEach(function (k) { d[k] = patch[k]; });
     if (patch.taskId && !('project' in patch)) {
       var t = this.taskOptions().filter(function (x) { return x.id === patch.taskId; })[0];
@@ -417,7 +426,7 @@
   };
 
   C.openCard = function (name) {
-    if (name === 'setup' && !this.view.draft) this.view.draft = this.newDraft();
+    if (name === 'setup') this.currentDraft();
     this.view.card = name;
     if (name === 'tidy' && this.view.sweep) this.view.sweepUnread = false;
     if (name === 'sweep') this.view.sweepUnread = false;

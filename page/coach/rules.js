@@ -66,7 +66,7 @@
   }
 
   function splitUrl(url) {
-    var m = /^[a-z][a-z0-9+.-]*:\/\/([^\/?#]*)([^?#]*)/i.exec(String(url || ''));
+    var m = /^[a-z][a-z0-9+.-]*:\/\/([^/?#]*)([^?#]*)/i.exec(String(url || ''));
     if (!m) return null;
     var host = m[1].replace(/^[^@]*@/, '').replace(/:\d+$/, '').toLowerCase().replace(/^www\./, '');
     return { host: host, path: m[2] || '/' };
@@ -99,7 +99,9 @@
     if (a && a === e) return true;
     if (!b) return false;
     if (b === e) return true;
-    // Reverse-domain ids: "discord" also names com.discordapp.Discord.
+    // The id is a window class ("discord") or a reverse-domain desktop or
+    // Flatpak id, whose last part names the app: "discord" also names
+    // com.discordapp.Discord, "steam" com.valvesoftware.Steam.
     var last = b.split('.').pop();
     return last === e;
   }

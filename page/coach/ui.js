@@ -1,5 +1,7 @@
 // The panel's view: draws the coach's state, reports clickable areas to the
-// host, and turns clicks and keys into coach actions.
+// host, and turns clicks and keys into coach actions. It reads the coach's
+// state freely but changes it only through the coach's methods, so every
+// change is saved and redrawn the same way.
 (function (root) {
   'use strict';
   var O = root.Ostrel, U = O.util, P = O.path, H = O.hq, T = O.tidy, R = O.rules, S = O.store;
@@ -91,36 +93,54 @@
       'Your tavik is hidden, so clicks pass through this panel. Use the keyboard, or choose “Show / hide your tavik” in the tray.') : null;
   }
 
+  // Every card the view can show. `build` makes its content; `key` lists what
+  // it shows, and the card is rebuilt only when that changes, so typing in a
+  // form is never interrupted by the once-a-second activity; `focus` says what
+  // takes the keyboard when it opens: its first control, or, for a card that
+  // is there to be read, its title.
   var cards = {};
 
-  cards.welcome = function () {
-    return [header('Meet your tavik'),
-      h('p', null, 'I sit in this corner and keep you on one task at a time. Master Tolm speaks through me.'),
-      h('ul', null,
-        h('li', null, 'Start a session and pick one task. The dojo takes the screen for one breath, then you work.'),
-        h('li', null, 'Break a house rule during a block and I nudge you: gently first, louder if you stay.'),
-        h('li', null, h('kbd', null, 'Ctrl'), '+', h('kbd', null, 'Alt'), '+', h('kbd', null, 'B'), ' opens the dojo from anywhere; the 🐸 tray menu has the rest.')),
-      H.isEmpty(coach.digest) ? workspaceHint() : null,
-      h('div', { class: 'row' },
-        btn('Start a session', function () { coach.dismissWelcome(); coach.startSession(); }, 'primary'),
-        btn('Read the house rules', function () { coach.dismissWelcome('rules'); }),
-        btn('Not now', function () { coach.dismissWelcome(); }, 'quiet'))];
+  function sweepKey() {
+    var v = coach.view;
+    return [v.sweep && JSON.stringify(v.sweep), v.sweepUnread, coach.state.blocks.length];
+  }
+
+  cards.welcome = {
+    focus: 'control',
+    key: function () { return [H.isEmpty(coach.digest)]; },
+    build: function () {
+      return [header('Meet your tavik'),
+        h('p', null, 'I sit in this corner and keep you on one task at a time. Master Tolm speaks through me.'),
+        h('ul', null,
+          h('li', null, 'Start a session and pick one task. The dojo takes the screen for one breath, then you work.'),
+          h('li', null, 'Break a house rule during a block and I nudge you: gently first, louder if you stay.'),
+          h('li', null, h('kbd', null, 'Ctrl'), '+', h('kbd', null, 'Alt'), '+', h('kbd', null, 'B'), ' opens the dojo from anywhere; the 🐸 tray menu has the rest.')),
+        H.isEmpty(coach.digest) ? workspaceHint() : null,
+        h('div', { class: 'row' },
+          btn('Start a session', function () { coach.dismissWelcome(); coach.startSession(); }, 'primary'),
+          btn('Read the house rules', function () { coach.dismissWelcome('rules'); }),
+          btn('Not now', function () { coach.dismissWelcome(); }, 'quiet'))];
+    }
   };
 
-  cards.home = function () {
-    var st = coach.pathStats();
-    return [header('The dojo'), hiddenHint(),
-      h('p', { class: 'muted' }, st.belt.belt.name + ' belt · ' + U.hours(st.total) + ' focused · ' +
-        U.plural(st.today.blocks, 'block') + ' today'),
-      h('div', { class: 'grid' },
-        btn('▶ Start a session', function () { coach.startSession(); }, 'primary wide'),
-        btn('Practice a block', function () { coach.practice(); }),
-        btn('Preview the takeover', function () { coach.previewDojo(); }),
-        btn('House rules', function () { coach.openCard('rules'); }),
-        btn('Your path', function () { coach.openCard('path'); }),
-        btn('Tidy my files', function () { coach.openTidy(); }),
-        coach.view.sweep ? btn((coach.view.sweepUnread ? '● ' : '') + 'Inbox sweep', function () { coach.openCard('sweep'); }) : null),
-      h('p', { class: 'hint' }, 'Practice runs a ', O.coach.PRACTICE_MINS, '-minute block that is not logged.')];
+  cards.home = {
+    focus: 'control',
+    key: sweepKey,
+    build: function () {
+      var st = coach.pathStats();
+      return [header('The dojo'), hiddenHint(),
+        h('p', { class: 'muted' }, st.belt.belt.name + ' belt · ' + U.hours(st.total) + ' focused · ' +
+          U.plural(st.today.blocks, 'block') + ' today'),
+        h('div', { class: 'grid' },
+          btn('▶ Start a session', function () { coach.startSession(); }, 'primary wide'),
+          btn('Practice a block', function () { coach.practice(); }),
+          btn('Preview the takeover', function () { coach.previewDojo(); }),
+          btn('House rules', function () { coach.openCard('rules'); }),
+          btn('Your path', function () { coach.openCard('path'); }),
+          btn('Tidy my files', function () { coach.openTidy(); }),
+          coach.view.sweep ? btn((coach.view.sweepUnread ? '● ' : '') + 'Inbox sweep', function () { coach.openCard('sweep'); }) : null),
+        h('p', { class: 'hint' }, 'Practice runs a ', O.coach.PRACTICE_MINS, '-minute block that is not logged.')];
+    }
   };
 
   function taskChoices(d) {
@@ -142,101 +162,133 @@
     return [list];
   }
 
-  cards.setup = function () {
-    var d = coach.view.draft || (coach.view.draft = coach.newDraft());
-    var run = coach.running;
-    var projSel = h('select', { id: 'project', onchange: function (e) { coach.setDraft({ project: e.target.value }); render(true); } },
-      h('option', { value: '', selected: !d.project }, coach.projects.length ? 'No project (not logged to HQ time)' : 'No projects in your time log'),
-      coach.projects.map(function (p) { return h('option', { value: p.key, selected: d.project === p.key }, p.name); }));
-    var lengths = h('div', { class: 'seg', role: 'radiogroup', 'aria-label': 'Block length' },
-      S.LENGTHS.map(function (m) {
-        return h('label', null, h('input', { type: 'radio', name: 'mins', id: 'mins-' + m, value: String(m), checked: d.mins === m,
-          onchange: function () { coach.setDraft({ mins: m }); } }), h('span', null, m + ' min'));
-      }));
-    return [header('Next block'), hiddenHint(),
-      h('label', { class: 'field', id: 'task-label' }, 'What is this block for?'),
-      taskChoices(d),
-      h('label', { class: 'field', for: 'task-text' }, coach.taskOptions().length ? 'Or something else' : 'Task'),
-      h('input', { type: 'text', id: 'task-text', placeholder: 'e.g. Draft the launch email', value: d.text,
-        autocomplete: 'off', maxlength: '140',
-        oninput: function (e) {
-          coach.setDraft({ text: e.target.value, taskId: e.target.value.trim() ? '' : d.taskId });
-          Array.prototype.forEach.call(doc.querySelectorAll('input[name=task]'), function (r) { r.checked = r.value === coach.view.draft.taskId; });
-        },
-        // Stopped here: the same Enter reaching the page's own handler would
-        // find the dojo already open and strike straight through it.
-        onkeydown: function (e) { if (e.key === 'Enter') { e.preventDefault(); e.stopPropagation(); coach.beginFromDraft(); } } }),
-      h('label', { class: 'field', for: 'project' }, 'Project'),
-      projSel,
-      run ? h('p', { class: 'note small' }, 'HQ is timing “' + run.name + '” right now' + (run.s ? ' (since ' + U.clock(run.s) + ')' : '') + '. ' +
-        (d.project === run.p ? 'HQ keeps that time, so this block will not be logged twice.' : 'Pick it here if this block is part of it.')) : null,
-      h('label', { class: 'field', id: 'mins-label' }, 'Length'),
-      lengths,
-      coach.view.error ? h('p', { class: 'error', role: 'alert' }, coach.view.error) : null,
-      h('div', { class: 'row' },
-        btn('Begin in the dojo', function () { coach.beginFromDraft(); }, 'primary', { id: 'begin' }),
-        btn('End session', function () { coach.endSession(); }, 'quiet')),
-      h('p', { class: 'hint' }, 'Ctrl+Alt+B also begins. The dojo takes the screen for a breath; Space strikes.')];
-  };
-
-  cards.block = function () {
-    var b = coach.blockInfo();
-    if (!b) return cards.home();
-    return [header(b.practice ? 'Practice block' : 'In a block'), hiddenHint(),
-      h('p', { class: 'muted' }, b.task || 'Your task', b.project ? ' · ' + b.project : ''),
-      h('div', { class: 'big', 'data-live': 'left', 'aria-label': 'Time left' }, U.countdown(b.remaining)),
-      h('div', { class: 'bar', role: 'progressbar', 'aria-label': 'Block progress', 'aria-valuemin': '0', 'aria-valuemax': '100' },
-        h('i', { 'data-live': 'progress' })),
-      h('p', { class: 'small', 'data-live': 'state' }),
-      h('div', { class: 'row' },
-        btn('✓ Task done', function () { coach.taskDone(); }, 'primary'),
-        btn('☕ Tea break', function () { coach.teaBreak(); }),
-        btn('End session', function () { coach.endSession(); }, 'quiet'))];
-  };
-
-  cards.done = function () {
-    var v = coach.view, b = v.lastBlock, s = coach.state.session;
-    var title = v.taskDone ? 'Task done' : b && b.practice ? 'Practice done' : b && b.completed ? 'Block complete' : 'Block ended';
-    var kids = [header(title)];
-    if (v.taskDone) kids.push(h('p', null, '“' + v.taskDone.title + '”', v.taskDone.hq ? ' is marked done in your HQ inbox.' : ' is done.'));
-    if (b) {
-      kids.push(h('p', null, U.minutes(b.focused) + ' focused' + (b.task ? ' on “' + b.task + '”' : '') + ', ' + U.clock(b.s) + '–' + U.clock(b.e) + '.'));
-      if (b.practice) kids.push(h('p', { class: 'muted small' }, 'Practice blocks are not logged or counted.'));
-      else if (b.p && b.e - b.s >= U.MIN) kids.push(h('p', { class: 'muted small' }, 'Logged to ' + coach.projectName(b.p) + ' in your time log.'));
-      else if (!b.p) kids.push(h('p', { class: 'muted small' }, 'No project, so it counts on your path but not in the time log.'));
+  cards.setup = {
+    focus: 'control',
+    // The typed text lives in its input; rebuilding for it would move the caret.
+    key: function () {
+      var v = coach.view, d = v.draft;
+      return [d && [d.taskId, d.project, d.mins].join('|'), v.error,
+        coach.taskOptions().map(function (t) { return t.id + t.title; }).join('|'), coach.projects.length, !!coach.state.session];
+    },
+    build: function () {
+      var d = coach.currentDraft();
+      var run = coach.running;
+      var projSel = h('select', { id: 'project', onchange: function (e) { coach.setDraft({ project: e.target.value }); render(true); } },
+        h('option', { value: '', selected: !d.project }, coach.projects.length ? 'No project (not logged to HQ time)' : 'No projects in your time log'),
+        coach.projects.map(function (p) { return h('option', { value: p.key, selected: d.project === p.key }, p.name); }));
+      var lengths = h('div', { class: 'seg', role: 'radiogroup', 'aria-label': 'Block length' },
+        S.LENGTHS.map(function (m) {
+          return h('label', null, h('input', { type: 'radio', name: 'mins', id: 'mins-' + m, value: String(m), checked: d.mins === m,
+            onchange: function () { coach.setDraft({ mins: m }); } }), h('span', null, m + ' min'));
+        }));
+      return [header('Next block'), hiddenHint(),
+        h('label', { class: 'field', id: 'task-label' }, 'What is this block for?'),
+        taskChoices(d),
+        h('label', { class: 'field', for: 'task-text' }, coach.taskOptions().length ? 'Or something else' : 'Task'),
+        h('input', { type: 'text', id: 'task-text', placeholder: 'e.g. Draft the launch email', value: d.text,
+          autocomplete: 'off', maxlength: '140',
+          oninput: function (e) {
+            coach.setDraft({ text: e.target.value, taskId: e.target.value.trim() ? '' : d.taskId });
+            Array.prototype.forEach.call(doc.querySelectorAll('input[name=task]'), function (r) { r.checked = r.value === coach.view.draft.taskId; });
+          },
+          // Stopped here: the same Enter reaching the page's own handler would
+          // find the dojo already open and strike straight through it.
+          onkeydown: function (e) { if (e.key === 'Enter') { e.preventDefault(); e.stopPropagation(); coach.beginFromDraft(); } } }),
+        h('label', { class: 'field', for: 'project' }, 'Project'),
+        projSel,
+        run ? h('p', { class: 'note small' }, 'HQ is timing “' + run.name + '” right now' + (run.s ? ' (since ' + U.clock(run.s) + ')' : '') + '. ' +
+          (d.project === run.p ? 'HQ keeps that time, so this block will not be logged twice.' : 'Pick it here if this block is part of it.')) : null,
+        h('label', { class: 'field', id: 'mins-label' }, 'Length'),
+        lengths,
+        coach.view.error ? h('p', { class: 'error', role: 'alert' }, coach.view.error) : null,
+        h('div', { class: 'row' },
+          btn('Begin in the dojo', function () { coach.beginFromDraft(); }, 'primary', { id: 'begin' }),
+          btn('End session', function () { coach.endSession(); }, 'quiet')),
+        h('p', { class: 'hint' }, 'Ctrl+Alt+B also begins. The dojo takes the screen for a breath; Space strikes.')];
     }
-    if (v.beltUp) kids.push(h('div', { class: 'belt-now note' }, svg(O.frog(v.beltUp.color)),
-      h('div', null, h('b', null, v.beltUp.name + ' belt earned!'), h('div', { class: 'small' }, 'For ' + v.beltUp.hours + ' hours of focused time.'))));
-    kids.push(h('div', { class: 'row' },
-      btn('☕ 5-minute tea break', function () { coach.teaBreak(); }, 'primary'),
-      btn(s ? 'Another block' : 'Start a session', function () { if (s) coach.openCard('setup'); else coach.startSession(); }),
-      s && s.task ? btn('✓ Current task done', function () { coach.taskDone(); }) : null,
-      b ? btn('Copy summary', function () { coach.copySummary(); }) : null,
-      s ? btn('End session', function () { coach.endSession(); }, 'quiet') : null));
-    if (v.sweepUnread) kids.push(h('p', null, btn('● New inbox sweep', function () { coach.openCard('sweep'); }, 'quiet')));
-    return kids;
   };
 
-  cards['break'] = function () {
-    return [header('Tea break'), hiddenHint(),
-      h('p', null, 'Stand up, drink something, look at something far away.'),
-      h('div', { class: 'big', 'data-live': 'break' }),
-      h('div', { class: 'row' },
-        btn('Back to work', function () { coach.breakOver(); }, 'primary'),
-        btn('End session', function () { coach.endSession(); }, 'quiet'))];
+  cards.block = {
+    focus: 'control',
+    key: function () {
+      var b = coach.blockInfo();
+      return [b && [b.phase, b.paused, b.task, b.project].join('|')];
+    },
+    build: function () {
+      var b = coach.blockInfo();
+      if (!b) return cards.home.build();
+      return [header(b.practice ? 'Practice block' : 'In a block'), hiddenHint(),
+        h('p', { class: 'muted' }, b.task || 'Your task', b.project ? ' · ' + b.project : ''),
+        h('div', { class: 'big', 'data-live': 'left', 'aria-label': 'Time left' }, U.countdown(b.remaining)),
+        h('div', { class: 'bar', role: 'progressbar', 'aria-label': 'Block progress', 'aria-valuemin': '0', 'aria-valuemax': '100' },
+          h('i', { 'data-live': 'progress' })),
+        h('p', { class: 'small', 'data-live': 'state' }),
+        h('div', { class: 'row' },
+          btn('✓ Task done', function () { coach.taskDone(); }, 'primary'),
+          btn('☕ Tea break', function () { coach.teaBreak(); }),
+          btn('End session', function () { coach.endSession(); }, 'quiet'))];
+    }
   };
 
-  cards.summary = function () {
-    var sm = coach.view.summary || { count: 0, ms: 0, since: coach.now(), until: coach.now() };
-    return [header('Session complete'),
-      h('div', { class: 'stats' },
-        h('div', { class: 'stat' }, h('b', null, sm.count), h('span', null, sm.count === 1 ? 'block' : 'blocks')),
-        h('div', { class: 'stat' }, h('b', null, U.minutes(sm.ms)), h('span', null, 'focused')),
-        h('div', { class: 'stat' }, h('b', null, U.clock(sm.since)), h('span', null, 'to ' + U.clock(sm.until)))),
-      h('div', { class: 'row' },
-        btn('Copy summary', function () { coach.copySummary(); }, 'primary'),
-        btn('Your path', function () { coach.openCard('path'); }),
-        btn('Close', function () { coach.closeCard(); }, 'quiet'))];
+  cards.done = {
+    focus: 'title',
+    key: function () {
+      var v = coach.view, s = coach.state.session;
+      return [v.lastBlock && v.lastBlock.s, v.taskDone && v.taskDone.id, v.beltUp && v.beltUp.name, v.sweepUnread,
+        !!s, !!(s && s.task)];
+    },
+    build: function () {
+      var v = coach.view, b = v.lastBlock, s = coach.state.session;
+      var title = v.taskDone ? 'Task done' : b && b.practice ? 'Practice done' : b && b.completed ? 'Block complete' : 'Block ended';
+      var kids = [header(title)];
+      if (v.taskDone) kids.push(h('p', null, '“' + v.taskDone.title + '”', v.taskDone.hq ? ' is marked done in your HQ inbox.' : ' is done.'));
+      if (b) {
+        kids.push(h('p', null, U.minutes(b.focused) + ' focused' + (b.task ? ' on “' + b.task + '”' : '') + ', ' + U.clock(b.s) + '–' + U.clock(b.e) + '.'));
+        if (b.practice) kids.push(h('p', { class: 'muted small' }, 'Practice blocks are not logged or counted.'));
+        else if (b.p && b.e - b.s >= U.MIN) kids.push(h('p', { class: 'muted small' }, 'Logged to ' + coach.projectName(b.p) + ' in your time log.'));
+        else if (!b.p) kids.push(h('p', { class: 'muted small' }, 'No project, so it counts on your path but not in the time log.'));
+      }
+      if (v.beltUp) kids.push(h('div', { class: 'belt-now note' }, svg(O.frog(v.beltUp.color)),
+        h('div', null, h('b', null, v.beltUp.name + ' belt earned!'), h('div', { class: 'small' }, 'For ' + v.beltUp.hours + ' hours of focused time.'))));
+      kids.push(h('div', { class: 'row' },
+        btn('☕ 5-minute tea break', function () { coach.teaBreak(); }, 'primary'),
+        btn(s ? 'Another block' : 'Start a session', function () { if (s) coach.openCard('setup'); else coach.startSession(); }),
+        s && s.task ? btn('✓ Current task done', function () { coach.taskDone(); }) : null,
+        b ? btn('Copy summary', function () { coach.copySummary(); }) : null,
+        s ? btn('End session', function () { coach.endSession(); }, 'quiet') : null));
+      if (v.sweepUnread) kids.push(h('p', null, btn('● New inbox sweep', function () { coach.openCard('sweep'); }, 'quiet')));
+      return kids;
+    }
+  };
+
+  cards['break'] = {
+    focus: 'control',
+    key: function () { var s = coach.state.session; return [s && s.brk && s.brk.s]; },
+    build: function () {
+      return [header('Tea break'), hiddenHint(),
+        h('p', null, 'Stand up, drink something, look at something far away.'),
+        h('div', { class: 'big', 'data-live': 'break' }),
+        h('div', { class: 'row' },
+          btn('Back to work', function () { coach.breakOver(); }, 'primary'),
+          btn('End session', function () { coach.endSession(); }, 'quiet'))];
+    }
+  };
+
+  cards.summary = {
+    focus: 'title',
+    key: function () { var sm = coach.view.summary; return [sm && sm.until]; },
+    build: function () {
+      var sm = coach.view.summary || { count: 0, ms: 0, since: coach.now(), until: coach.now() };
+      return [header('Session complete'),
+        h('div', { class: 'stats' },
+          h('div', { class: 'stat' }, h('b', null, sm.count), h('span', null, sm.count === 1 ? 'block' : 'blocks')),
+          h('div', { class: 'stat' }, h('b', null, U.minutes(sm.ms)), h('span', null, 'focused')),
+          h('div', { class: 'stat' }, h('b', null, U.clock(sm.since)), h('span', null, 'to ' + U.clock(sm.until)))),
+        h('div', { class: 'row' },
+          btn('Copy summary', function () { coach.copySummary(); }, 'primary'),
+          btn('Your path', function () { coach.openCard('path'); }),
+          btn('Close', function () { coach.closeCard(); }, 'quiet'))];
+    }
   };
 
   function ruleText(id, label, hint, list) {
@@ -283,69 +335,77 @@
     scheduleHits();
   }
 
-  cards.rules = function () {
-    var r = coach.state.rules;
-    var status = h('span', { class: 'small muted', role: 'status', id: 'rules-status' });
-    var read = readRules;
-    function save(r) { coach.setRules(r); render(true); var s = $('rules-status'); if (s) s.textContent = 'Saved.'; }
-    return [header('House rules'), hiddenHint(),
-      h('p', { class: 'small muted' }, 'During a block, breaking a rule earns a graded answer: a word in the bubble, then a spoken line, then a screen flash, then whack mode. Never more than one step a minute, and never while you are away.'),
-      ruleText('r-sites', 'Distracting sites', 'One address per line; youtube.com also covers m.youtube.com, reddit.com/r/all only that part.', r.sites),
-      ruleText('r-words', 'Title words', 'Whole words in a window or tab title, for browsers that do not share their address.', r.words),
-      ruleText('r-apps', 'Distracting applications', 'Application names as the system shows them.', r.apps),
-      h('p', { 'data-live': 'suggest' }),
-      h('label', { class: 'field', for: 'r-scroll' }, 'Scroll-streak limit (seconds)'),
-      h('input', { type: 'number', id: 'r-scroll', min: String(R.LIMITS.scrollLimit[0]), max: String(R.LIMITS.scrollLimit[1]), value: String(r.scrollLimit) }),
-      h('label', { class: 'field', for: 'r-idle' }, 'Away after (seconds without input)'),
-      h('p', { class: 'hint' }, 'Past this, the block clock pauses until you are back.'),
-      h('input', { type: 'number', id: 'r-idle', min: String(R.LIMITS.idleLimit[0]), max: String(R.LIMITS.idleLimit[1]), value: String(r.idleLimit) }),
-      h('div', { class: 'checks', style: 'margin-top:10px' },
-        h('label', null, h('input', { type: 'checkbox', id: 'r-speak', checked: r.speak }), 'Master Tolm may speak aloud'),
-        h('label', null, h('input', { type: 'checkbox', id: 'r-flash', checked: r.flash }), 'Flash the screen'),
-        h('label', null, h('input', { type: 'checkbox', id: 'r-whack', checked: r.whack }), 'Whack mode (the tavik leaps across the screen; your clicks still work)')),
-      h('div', { class: 'row' },
-        btn('Save rules', function () { save(read()); }, 'primary', { id: 'rules-save' }),
-        btn('Restore defaults', function () { coach.resetRules(); render(true); }, 'quiet'),
-        status)];
+  cards.rules = {
+    focus: 'control',
+    key: function () { return [JSON.stringify(coach.state.rules)]; },
+    build: function () {
+      var r = coach.state.rules;
+      var status = h('span', { class: 'small muted', role: 'status', id: 'rules-status' });
+      var read = readRules;
+      function save(r) { coach.setRules(r); render(true); var s = $('rules-status'); if (s) s.textContent = 'Saved.'; }
+      return [header('House rules'), hiddenHint(),
+        h('p', { class: 'small muted' }, 'During a block, breaking a rule earns a graded answer: a word in the bubble, then a spoken line, then a screen flash, then whack mode. Never more than one step a minute, and never while you are away.'),
+        ruleText('r-sites', 'Distracting sites', 'One address per line; youtube.com also covers m.youtube.com, reddit.com/r/all only that part.', r.sites),
+        ruleText('r-words', 'Title words', 'Whole words in a window or tab title, for browsers that do not share their address.', r.words),
+        ruleText('r-apps', 'Distracting applications', 'Application names as the system shows them.', r.apps),
+        h('p', { 'data-live': 'suggest' }),
+        h('label', { class: 'field', for: 'r-scroll' }, 'Scroll-streak limit (seconds)'),
+        h('input', { type: 'number', id: 'r-scroll', min: String(R.LIMITS.scrollLimit[0]), max: String(R.LIMITS.scrollLimit[1]), value: String(r.scrollLimit) }),
+        h('label', { class: 'field', for: 'r-idle' }, 'Away after (seconds without input)'),
+        h('p', { class: 'hint' }, 'Past this, the block clock pauses until you are back.'),
+        h('input', { type: 'number', id: 'r-idle', min: String(R.LIMITS.idleLimit[0]), max: String(R.LIMITS.idleLimit[1]), value: String(r.idleLimit) }),
+        h('div', { class: 'checks', style: 'margin-top:10px' },
+          h('label', null, h('input', { type: 'checkbox', id: 'r-speak', checked: r.speak }), 'Master Tolm may speak aloud'),
+          h('label', null, h('input', { type: 'checkbox', id: 'r-flash', checked: r.flash }), 'Flash the screen'),
+          h('label', null, h('input', { type: 'checkbox', id: 'r-whack', checked: r.whack }), 'Whack mode (the tavik leaps across the screen; your clicks still work)')),
+        h('div', { class: 'row' },
+          btn('Save rules', function () { save(read()); }, 'primary', { id: 'rules-save' }),
+          btn('Restore defaults', function () { coach.resetRules(); render(true); }, 'quiet'),
+          status)];
+    }
   };
 
-  cards.path = function () {
-    var st = coach.pathStats(), b = st.belt;
-    var maxDay = Math.max.apply(null, st.week.map(function (d) { return d.blocks; }).concat([1]));
-    var maxProj = st.projects.length ? st.projects[0].ms : 1;
-    return [header('Your path'), hiddenHint(),
-      h('div', { class: 'belt-now' }, svg(O.frog(b.belt.color)),
-        h('div', { style: 'flex:1' }, h('b', null, b.belt.name + ' belt'),
-          h('div', { class: 'small muted' }, U.hours(st.total) + ' focused' + (b.next ? ' · ' + U.hours(b.toNext) + ' to ' + b.next.name : ' · the top of the path')),
-          h('div', { class: 'bar', style: 'margin-top:6px', role: 'progressbar', 'aria-label': 'Progress to the next belt',
-            'aria-valuenow': String(Math.round(b.progress * 100)), 'aria-valuemin': '0', 'aria-valuemax': '100' },
-            h('i', { style: 'width:' + Math.round(b.progress * 100) + '%' })))),
-      h('h3', null, 'Belts'),
-      h('ul', { class: 'belts' }, P.BELTS.map(function (x, i) {
-        return h('li', { class: (i <= b.index ? 'got ' : '') + (i === b.index ? 'now' : '') },
-          h('span', { class: 'sw', style: 'background:' + x.color }), x.name, h('br'), h('span', { class: 'muted' }, x.hours + ' h'));
-      })),
-      h('h3', null, 'Numbers'),
-      h('div', { class: 'stats' },
-        h('div', { class: 'stat' }, h('b', null, st.today.blocks), h('span', null, st.today.blocks === 1 ? 'block today' : 'blocks today')),
-        h('div', { class: 'stat' }, h('b', null, st.streak.current), h('span', null, 'day streak')),
-        h('div', { class: 'stat' }, h('b', null, st.streak.best), h('span', null, 'best streak'))),
-      h('h3', null, 'Blocks per day'),
-      h('div', { class: 'week', role: 'img', 'aria-label': st.week.map(function (d) { return d.label + ': ' + d.blocks; }).join(', ') },
-        st.week.map(function (d) {
-          return h('div', null, h('b', null, d.blocks || ''), h('i', { style: 'height:' + Math.round(60 * d.blocks / maxDay) + 'px' }), d.label);
+  cards.path = {
+    focus: 'title',
+    key: function () { return [coach.state.blocks.length, U.dayKey(coach.now())]; },
+    build: function () {
+      var st = coach.pathStats(), b = st.belt;
+      var maxDay = Math.max.apply(null, st.week.map(function (d) { return d.blocks; }).concat([1]));
+      var maxProj = st.projects.length ? st.projects[0].ms : 1;
+      return [header('Your path'), hiddenHint(),
+        h('div', { class: 'belt-now' }, svg(O.frog(b.belt.color)),
+          h('div', { style: 'flex:1' }, h('b', null, b.belt.name + ' belt'),
+            h('div', { class: 'small muted' }, U.hours(st.total) + ' focused' + (b.next ? ' · ' + U.hours(b.toNext) + ' to ' + b.next.name : ' · the top of the path')),
+            h('div', { class: 'bar', style: 'margin-top:6px', role: 'progressbar', 'aria-label': 'Progress to the next belt',
+              'aria-valuenow': String(Math.round(b.progress * 100)), 'aria-valuemin': '0', 'aria-valuemax': '100' },
+              h('i', { style: 'width:' + Math.round(b.progress * 100) + '%' })))),
+        h('h3', null, 'Belts'),
+        h('ul', { class: 'belts' }, P.BELTS.map(function (x, i) {
+          return h('li', { class: (i <= b.index ? 'got ' : '') + (i === b.index ? 'now' : '') },
+            h('span', { class: 'sw', style: 'background:' + x.color }), x.name, h('br'), h('span', { class: 'muted' }, x.hours + ' h'));
         })),
-      h('h3', null, 'Time per project'),
-      st.projects.length ? h('ul', { class: 'plist' }, st.projects.slice(0, 8).map(function (p) {
-        return h('li', null, h('span', null, p.name), h('span', { class: 'muted' }, U.minutes(p.ms)),
-          h('span', { class: 'bar' }, h('i', { style: 'width:' + Math.max(2, Math.round(100 * p.ms / maxProj)) + '%' })));
-      })) : h('p', { class: 'muted small' }, 'Finish a block to start your path.'),
-      h('h3', null, 'Last blocks'),
-      st.recent.length ? h('ul', { class: 'recent' }, st.recent.map(function (r) {
-        return h('li', null, h('b', null, r.task), h('br'),
-          h('span', { class: 'muted small' }, U.dayKey(r.s) + ' ' + U.clock(r.s) + ' · ' + U.minutes(r.focused) +
-            (r.project ? ' · ' + r.project : '') + (r.completed ? '' : ' · ended early')));
-      })) : h('p', { class: 'muted small' }, 'No blocks yet.')];
+        h('h3', null, 'Numbers'),
+        h('div', { class: 'stats' },
+          h('div', { class: 'stat' }, h('b', null, st.today.blocks), h('span', null, st.today.blocks === 1 ? 'block today' : 'blocks today')),
+          h('div', { class: 'stat' }, h('b', null, st.streak.current), h('span', null, 'day streak')),
+          h('div', { class: 'stat' }, h('b', null, st.streak.best), h('span', null, 'best streak'))),
+        h('h3', null, 'Blocks per day'),
+        h('div', { class: 'week', role: 'img', 'aria-label': st.week.map(function (d) { return d.label + ': ' + d.blocks; }).join(', ') },
+          st.week.map(function (d) {
+            return h('div', null, h('b', null, d.blocks || ''), h('i', { style: 'height:' + Math.round(60 * d.blocks / maxDay) + 'px' }), d.label);
+          })),
+        h('h3', null, 'Time per project'),
+        st.projects.length ? h('ul', { class: 'plist' }, st.projects.slice(0, 8).map(function (p) {
+          return h('li', null, h('span', null, p.name), h('span', { class: 'muted' }, U.minutes(p.ms)),
+            h('span', { class: 'bar' }, h('i', { style: 'width:' + Math.max(2, Math.round(100 * p.ms / maxProj)) + '%' })));
+        })) : h('p', { class: 'muted small' }, 'Finish a block to start your path.'),
+        h('h3', null, 'Last blocks'),
+        st.recent.length ? h('ul', { class: 'recent' }, st.recent.map(function (r) {
+          return h('li', null, h('b', null, r.task), h('br'),
+            h('span', { class: 'muted small' }, U.dayKey(r.s) + ' ' + U.clock(r.s) + ' · ' + U.minutes(r.focused) +
+              (r.project ? ' · ' + r.project : '') + (r.completed ? '' : ' · ended early')));
+        })) : h('p', { class: 'muted small' }, 'No blocks yet.')];
+    }
   };
 
   function groupList(groups) {
@@ -374,80 +434,73 @@
       d.report ? btn('Open the sweep report', function () { coach.openReport(d.report); }, 'quiet') : null];
   }
 
-  cards.tidy = function () {
-    var t = coach.view.tidy, r = t.result;
-    var scopes = t.scopes || coach.tidyScopes();
-    var busy = t.phase === 'planning' || t.phase === 'running' || t.phase === 'undoing';
-    var scopeBox = h('fieldset', { class: 'checks', style: 'border:0;padding:0;margin:0' },
-      h('legend', { class: 'small muted' }, 'Look in'),
-      T.SCOPES.map(function (s) {
-        return h('label', null, h('input', { type: 'checkbox', id: 'scope-' + s.key, checked: scopes.indexOf(s.key) >= 0, disabled: busy,
-          onchange: function () {
-            coach.setScopes(T.SCOPES.filter(function (x) { return $('scope-' + x.key).checked; }).map(function (x) { return x.key; }));
-            coach.planTidy();
-          } }), s.label, s.hint ? h('span', { class: 'muted small' }, ' (' + s.hint + ')') : null);
-      }));
-    var body = [];
-    if (t.phase === 'planning') body.push(h('p', { role: 'status' }, 'Looking at your files… nothing changes yet.'));
-    if (t.phase === 'running') body.push(h('p', { role: 'status' }, 'Moving files…'));
-    if (t.phase === 'undoing') body.push(h('p', { role: 'status' }, 'Putting files back…'));
-    if (t.phase === 'error' || r && r.kind === 'error') body.push(h('p', { class: 'error' }, 'Ostrel could not answer that request. Try again in a moment.'));
-    if (t.phase === 'plan' && r) {
-      body.push(h('p', null, h('b', null, r.headline)), h('p', { class: 'note small' }, r.reassure),
-        h('div', { class: 'row' }, btn('Tidy now', function () { coach.runTidy(); }, 'primary', { disabled: !r.total, id: 'tidy-run' }),
-          btn('Look again', function () { coach.planTidy(); }, 'quiet')),
-        r.groups.length ? h('h3', null, 'Where things would go') : null, groupList(r.groups), leftList(r.left));
-    }
-    var ran = t.phase === 'ran' ? r : null;
-    if (ran) {
-      body.push(h('p', null, h('b', null, ran.headline)));
-      if (ran.noWorkspace) body.push(h('p', { class: 'note warn small' }, 'No CLAUDE folder is chosen, so no report or undo record was written. Choose one from the 🐸 tray menu (“Choose CLAUDE folder…”) before the next tidy.'));
-      body.push(h('div', { class: 'row' },
-        ran.report ? btn('Open the report', function () { coach.openReport(ran.report); }, 'primary') : null,
-        ran.report ? btn('Undo this tidy', function () { coach.undoTidy(); }) : null,
-        btn('Look again', function () { coach.planTidy(); }, 'quiet')));
-      if (ran.failed.length) body.push(h('h3', null, 'Couldn’t move (' + ran.failed.length + ')'),
-        h('ul', null, ran.failed.map(function (f) { return h('li', null, f.name + ': ' + f.error); })));
-      body.push(ran.groups.length ? h('h3', null, 'Where things went') : null, groupList(ran.groups), leftList(ran.left));
-    }
-    if (t.phase === 'undone' && r) {
-      body.push(h('p', null, h('b', null, r.headline)),
-        h('div', { class: 'row' }, btn('Undo the tidy before', function () { coach.undoTidy(); }),
+  cards.tidy = {
+    focus: 'control',
+    key: function () {
+      var v = coach.view, t = v.tidy;
+      return [t.phase, JSON.stringify(t.scopes), t.result && JSON.stringify(t.result).length, !!v.sweep];
+    },
+    build: function () {
+      var t = coach.view.tidy, r = t.result;
+      var scopes = t.scopes || coach.tidyScopes();
+      var busy = t.phase === 'planning' || t.phase === 'running' || t.phase === 'undoing';
+      var scopeBox = h('fieldset', { class: 'checks', style: 'border:0;padding:0;margin:0' },
+        h('legend', { class: 'small muted' }, 'Look in'),
+        T.SCOPES.map(function (s) {
+          return h('label', null, h('input', { type: 'checkbox', id: 'scope-' + s.key, checked: scopes.indexOf(s.key) >= 0, disabled: busy,
+            onchange: function () {
+              coach.setScopes(T.SCOPES.filter(function (x) { return $('scope-' + x.key).checked; }).map(function (x) { return x.key; }));
+              coach.planTidy();
+            } }), s.label, s.hint ? h('span', { class: 'muted small' }, ' (' + s.hint + ')') : null);
+        }));
+      var body = [];
+      if (t.phase === 'planning') body.push(h('p', { role: 'status' }, 'Looking at your files… nothing changes yet.'));
+      if (t.phase === 'running') body.push(h('p', { role: 'status' }, 'Moving files…'));
+      if (t.phase === 'undoing') body.push(h('p', { role: 'status' }, 'Putting files back…'));
+      if (t.phase === 'error' || r && r.kind === 'error') body.push(h('p', { class: 'error' }, 'Ostrel could not answer that request. Try again in a moment.'));
+      if (t.phase === 'plan' && r) {
+        body.push(h('p', null, h('b', null, r.headline)), h('p', { class: 'note small' }, r.reassure),
+          h('div', { class: 'row' }, btn('Tidy now', function () { coach.runTidy(); }, 'primary', { disabled: !r.total, id: 'tidy-run' }),
+            btn('Look again', function () { coach.planTidy(); }, 'quiet')),
+          r.groups.length ? h('h3', null, 'Where things would go') : null, groupList(r.groups), leftList(r.left));
+      }
+      var ran = t.phase === 'ran' ? r : null;
+      if (ran) {
+        body.push(h('p', null, h('b', null, ran.headline)));
+        if (ran.noWorkspace) body.push(h('p', { class: 'note warn small' }, 'No CLAUDE folder is chosen, so no report or undo record was written. Choose one from the 🐸 tray menu (“Choose CLAUDE folder…”) before the next tidy.'));
+        body.push(h('div', { class: 'row' },
+          ran.report ? btn('Open the report', function () { coach.openReport(ran.report); }, 'primary') : null,
+          ran.report ? btn('Undo this tidy', function () { coach.undoTidy(); }) : null,
           btn('Look again', function () { coach.planTidy(); }, 'quiet')));
+        if (ran.failed.length) body.push(h('h3', null, 'Couldn’t move (' + ran.failed.length + ')'),
+          h('ul', null, ran.failed.map(function (f) { return h('li', null, f.name + ': ' + f.error); })));
+        body.push(ran.groups.length ? h('h3', null, 'Where things went') : null, groupList(ran.groups), leftList(ran.left));
+      }
+      if (t.phase === 'undone' && r) {
+        body.push(h('p', null, h('b', null, r.headline)),
+          h('div', { class: 'row' }, btn('Undo the tidy before', function () { coach.undoTidy(); }),
+            btn('Look again', function () { coach.planTidy(); }, 'quiet')));
+      }
+      return [header('Tidy my files'), hiddenHint(),
+        h('p', { class: 'small muted' }, 'Loose files move into 📄 Docs, 📸 Images, 🎬 Video and 🗂 To Review. Nothing is ever deleted, and every tidy can be undone.'),
+        scopeBox, body,
+        coach.view.sweep ? [h('h3', null, 'Inbox report'), sweepBlock(coach.view.sweep)] : null];
     }
-    return [header('Tidy my files'), hiddenHint(),
-      h('p', { class: 'small muted' }, 'Loose files move into 📄 Docs, 📸 Images, 🎬 Video and 🗂 To Review. Nothing is ever deleted, and every tidy can be undone.'),
-      scopeBox, body,
-      coach.view.sweep ? [h('h3', null, 'Inbox report'), sweepBlock(coach.view.sweep)] : null];
   };
 
-  cards.sweep = function () {
-    var sw = coach.view.sweep;
-    if (!sw) return [header('Inbox sweep'), h('p', { class: 'muted' }, 'No inbox sweep yet.')];
-    return [header(sw.isNew ? 'New inbox sweep' : 'Inbox sweep'), hiddenHint(), sweepBlock(sw),
-      h('div', { class: 'row' }, btn('Tidy my files', function () { coach.openTidy(); }), btn('Close', function () { coach.closeCard(); }, 'quiet'))];
+  cards.sweep = {
+    focus: 'title',
+    key: sweepKey,
+    build: function () {
+      var sw = coach.view.sweep;
+      if (!sw) return [header('Inbox sweep'), h('p', { class: 'muted' }, 'No inbox sweep yet.')];
+      return [header(sw.isNew ? 'New inbox sweep' : 'Inbox sweep'), hiddenHint(), sweepBlock(sw),
+        h('div', { class: 'row' }, btn('Tidy my files', function () { coach.openTidy(); }), btn('Close', function () { coach.closeCard(); }, 'quiet'))];
+    }
   };
 
-  // Cards are rebuilt only when what they show changes, so typing in a form
-  // is never interrupted by the once-a-second activity.
   function cardKey(name) {
-    var v = coach.view, s = coach.state.session;
-    var parts = [name, v.hidden];
-    switch (name) {
-      // The typed text lives in its input; rebuilding for it would move the caret.
-      case 'setup': parts.push(v.draft && [v.draft.taskId, v.draft.project, v.draft.mins].join('|'), v.error, coach.taskOptions().map(function (t) { return t.id + t.title; }).join('|'),
-        coach.projects.length, !!s); break;
-      case 'block': var b = coach.blockInfo(); parts.push(b && [b.phase, b.paused, b.task, b.project].join('|')); break;
-      case 'done': parts.push(v.lastBlock && v.lastBlock.s, v.taskDone && v.taskDone.id, v.beltUp && v.beltUp.name, v.sweepUnread, !!s, !!(s && s.task)); break;
-      case 'break': parts.push(s && s.brk && s.brk.s); break;
-      case 'summary': parts.push(v.summary && v.summary.until); break;
-      case 'rules': parts.push(JSON.stringify(coach.state.rules)); break;
-      case 'path': parts.push(coach.state.blocks.length, U.dayKey(coach.now())); break;
-      case 'tidy': parts.push(v.tidy.phase, JSON.stringify(v.tidy.scopes), v.tidy.result && JSON.stringify(v.tidy.result).length, !!v.sweep); break;
-      case 'sweep': case 'home': parts.push(v.sweep && JSON.stringify(v.sweep), v.sweepUnread, coach.state.blocks.length); break;
-      case 'welcome': parts.push(H.isEmpty(coach.digest)); break;
-    }
-    return parts.join('§');
+    return [name, coach.view.hidden].concat(cards[name].key()).join('§');
   }
 
   // --- dojo and whack -------------------------------------------------------
@@ -522,15 +575,30 @@
   var shown = { card: null, key: null, mode: null };
 
   function render(force) {
-    var v = coach.view, body = doc.body;
-    body.className = coach.state.corner === 'bl' ? 'bl' : 'br';
-    var mode = v.mode;
-    var hidden = v.hidden;
-    if (v.bubble && !hidden && mode === 'normal') body.classList.add('has-bubble');
-    if (v.bubble && v.bubble.tone !== 'calm') body.classList.add(v.bubble.tone === 'joy' ? 'joy' : 'nudge');
+    var v = coach.view;
+    renderBody(v);
+    renderLayers(v);
+    renderDock(v);
+    renderBubble(v);
+    renderCard(v, force === true);
+    live();
+    scheduleHits();
+  }
 
-    // Dojo takeover and preview fill the viewport.
-    var dojo = mode === 'dojo' || mode === 'preview';
+  function fillsViewport(mode) { return mode === 'dojo' || mode === 'preview'; }
+
+  // The corner and the bubble's mood are for the stylesheet.
+  function renderBody(v) {
+    var body = doc.body;
+    body.className = coach.state.corner === 'bl' ? 'bl' : 'br';
+    if (v.bubble && !v.hidden && v.mode === 'normal') body.classList.add('has-bubble');
+    if (v.bubble && v.bubble.tone !== 'calm') body.classList.add(v.bubble.tone === 'joy' ? 'joy' : 'nudge');
+  }
+
+  // The dojo takeover and its preview fill the viewport; whack mode leaps
+  // across it. Both are built once, when their mode begins.
+  function renderLayers(v) {
+    var mode = v.mode, dojo = fillsViewport(mode);
     if (dojo && shown.mode !== mode) {
       els.dojo.innerHTML = '';
       els.dojo.appendChild(renderDojo());
@@ -540,63 +608,97 @@
     if (mode === 'whack' && shown.mode !== 'whack') { els.whack.hidden = false; runWhack(); }
     if (mode !== 'whack') { els.whack.hidden = true; els.whack.innerHTML = ''; }
     shown.mode = mode;
+  }
 
-    els.dock.hidden = hidden || dojo || mode === 'whack';
+  function renderDock(v) {
+    els.dock.hidden = v.hidden || fillsViewport(v.mode) || v.mode === 'whack';
     var color = beltColor();
     if (els.frog.dataset.belt !== color) { els.frog.dataset.belt = color; els.frog.innerHTML = O.frog(color); }
     var b = coach.blockInfo();
     els.frog.setAttribute('aria-label', b && b.phase === 'run' ? 'Your block: open the dojo' : 'Open the dojo');
+  }
 
-    // Bubble
-    if (v.bubble && !hidden) {
-      els.bubble.hidden = false;
-      if (els.bubble.dataset.text !== v.bubble.text) {
-        els.bubble.dataset.text = v.bubble.text;
-        els.bubble.innerHTML = '';
-        add(els.bubble, [h('span', { class: 'who' }, 'Master Tolm'), linkify(v.bubble.text)]);
-      }
-      els.bubble.className = 'bubble ' + v.bubble.tone;
-    } else {
+  function renderBubble(v) {
+    if (!v.bubble || v.hidden) {
       els.bubble.hidden = true;
       els.bubble.dataset.text = '';
+      return;
     }
+    els.bubble.hidden = false;
+    if (els.bubble.dataset.text !== v.bubble.text) {
+      els.bubble.dataset.text = v.bubble.text;
+      els.bubble.innerHTML = '';
+      add(els.bubble, [h('span', { class: 'who' }, 'Master Tolm'), linkify(v.bubble.text)]);
+    }
+    els.bubble.className = 'bubble ' + v.bubble.tone;
+  }
 
-    // Card
-    var name = dojo || mode === 'whack' ? null : v.card;
-    if (name && !cards[name]) name = null;
-    var key = name ? cardKey(name) : null;
-    if (!name) {
-      els.card.hidden = true; els.card.innerHTML = ''; shown.card = null; shown.key = null;
-    } else if (force === true || key !== shown.key) {
-      var active = doc.activeElement, activeId = active && els.card.contains(active) ? active.id : '';
-      var caret = null;
-      try { if (activeId && typeof active.selectionStart === 'number') caret = [active.selectionStart, active.selectionEnd]; } catch (e) { caret = null; }
-      var scroll = shown.card === name ? els.card.scrollTop : 0;
-      els.card.innerHTML = '';
-      add(els.card, cards[name]());
-      els.card.hidden = false;
-      els.card.scrollTop = scroll;
-      if (shown.card !== name) {
-        // A new card takes the keyboard: the chosen task, else its first control, else its title.
-        var first = els.card.querySelector('input[name=task]:checked') ||
-          els.card.querySelector('input, select, textarea, .btn') || $('card-title');
-        if (name === 'path' || name === 'summary' || name === 'done' || name === 'sweep') first = $('card-title');
-        setTimeout(function () { if (first && first.isConnected) first.focus({ preventScroll: true }); }, 30);
-      } else if (activeId && $(activeId)) {
-        var again = $(activeId);
-        again.focus({ preventScroll: true });
-        if (caret && typeof again.setSelectionRange === 'function') {
-          try { again.setSelectionRange(caret[0], caret[1]); } catch (e) { /* not a text field */ }
-        }
-      }
-      shown.card = name; shown.key = key;
+  // The card to show, or null: none over the dojo or whack mode.
+  function cardName(v) {
+    var name = fillsViewport(v.mode) || v.mode === 'whack' ? null : v.card;
+    return name && cards[name] ? name : null;
+  }
+
+  function renderCard(v, force) {
+    var name = cardName(v);
+    if (!name) { clearCard(); return; }
+    var key = cardKey(name);
+    if (!force && key === shown.key) return;
+    var again = shown.card === name;
+    var focus = again ? focusInCard() : null;
+    var scroll = again ? els.card.scrollTop : 0;
+    els.card.innerHTML = '';
+    add(els.card, cards[name].build());
+    els.card.hidden = false;
+    els.card.scrollTop = scroll;
+    if (again) restoreFocus(focus); else focusOpened(cards[name]);
+    shown.card = name; shown.key = key;
+  }
+
+  function clearCard() {
+    els.card.hidden = true; els.card.innerHTML = ''; shown.card = null; shown.key = null;
+  }
+
+  // What has the keyboard inside the card, to give it back after a rebuild.
+  function focusInCard() {
+    var active = doc.activeElement;
+    if (!active || !els.card.contains(active) || !active.id) return null;
+    var caret = null;
+    try { if (typeof active.selectionStart === 'number') caret = [active.selectionStart, active.selectionEnd]; } catch (e) { caret = null; }
+    return { id: active.id, caret: caret };
+  }
+
+  function restoreFocus(focus) {
+    var el = focus && $(focus.id);
+    if (!el) return;
+    el.focus({ preventScroll: true });
+    if (focus.caret && typeof el.setSelectionRange === 'function') {
+      try { el.setSelectionRange(focus.caret[0], focus.caret[1]); } catch (e) { /* not a text field */ }
     }
-    live();
+  }
+
+  // An opening card takes the keyboard: the chosen task, else its first
+  // control, else its title.
+  function focusOpened(card) {
+    var first = card.focus === 'title' ? $('card-title') : els.card.querySelector('input[name=task]:checked') ||
+      els.card.querySelector('input, select, textarea, .btn') || $('card-title');
+    setTimeout(function () { if (first && first.isConnected) first.focus({ preventScroll: true }); }, 30);
+  }
+
+  // The parts that change every second are updated in place, never rebuilt.
+  function live() {
+    var b = coach.blockInfo(), now = coach.now();
+    liveBadge(b, now);
+    Object.keys(LIVE).forEach(function (name) {
+      Array.prototype.forEach.call(els.stage.querySelectorAll('[data-live="' + name + '"]'), function (el) {
+        LIVE[name](el, b, now);
+      });
+    });
     scheduleHits();
   }
 
-  function live() {
-    var v = coach.view, now = coach.now(), b = coach.blockInfo();
+  function liveBadge(b, now) {
+    var v = coach.view;
     var running = b && b.phase === 'run';
     var brk = !running && coach.state.session && coach.state.session.brk;
     els.badge.hidden = !(running || brk) || v.hidden || v.mode !== 'normal' || v.card === 'block' || v.card === 'break';
@@ -609,25 +711,34 @@
       els.badge.classList.remove('paused');
       els.badge.title = 'Tea break';
     }
-    var q = function (sel) { return els.stage.querySelectorAll('[data-live="' + sel + '"]'); };
-    Array.prototype.forEach.call(q('left'), function (el) { if (b) el.textContent = U.countdown(b.remaining); });
-    Array.prototype.forEach.call(q('progress'), function (el) {
-      if (b) { var p = Math.round(100 * b.focused / b.planned); el.style.width = p + '%'; el.parentNode.setAttribute('aria-valuenow', String(p)); }
-    });
-    Array.prototype.forEach.call(q('state'), function (el) {
+  }
+
+  // By the element's data-live name: how it shows the block `b` at `now`.
+  var LIVE = {
+    left: function (el, b) { if (b) el.textContent = U.countdown(b.remaining); },
+    progress: function (el, b) {
+      if (!b) return;
+      var p = Math.round(100 * b.focused / b.planned);
+      el.style.width = p + '%';
+      el.parentNode.setAttribute('aria-valuenow', String(p));
+    },
+    state: function (el, b) {
       if (!b) return;
       el.textContent = b.paused ? '⏸ Paused: you seem away. It runs again when you are back.'
         : b.nudges ? 'Master Tolm has nudged you ' + U.plural(b.nudges, 'time') + ' this block.' : 'Steady. No nudges this block.';
-    });
-    var s = coach.state.session;
-    Array.prototype.forEach.call(q('break'), function (el) { if (s && s.brk) el.textContent = U.countdown(s.brk.until - now); });
-    Array.prototype.forEach.call(q('preview'), function (el) { el.textContent = Math.max(0, Math.ceil((v.previewUntil - now) / 1000)) + ' s'; });
-    Array.prototype.forEach.call(q('suggest'), liveSuggestion);
-    Array.prototype.forEach.call(q('breath'), function (el) {
-      el.textContent = reduced.matches ? 'Breathe slowly' : (Math.floor((now - v.dojoAt) / 4000) % 2 ? 'Breathe out' : 'Breathe in');
-    });
-    scheduleHits();
-  }
+    },
+    'break': function (el, b, now) {
+      var s = coach.state.session;
+      if (s && s.brk) el.textContent = U.countdown(s.brk.until - now);
+    },
+    preview: function (el, b, now) {
+      el.textContent = Math.max(0, Math.ceil((coach.view.previewUntil - now) / 1000)) + ' s';
+    },
+    suggest: function (el) { liveSuggestion(el); },
+    breath: function (el, b, now) {
+      el.textContent = reduced.matches ? 'Breathe slowly' : (Math.floor((now - coach.view.dojoAt) / 4000) % 2 ? 'Breathe out' : 'Breathe in');
+    }
+  };
 
   // --- hit areas ------------------------------------------------------------
 
@@ -676,7 +787,7 @@
     if (coach.view.mode === 'dojo') coach.strike(); else coach.endPreview();
   });
   els.corner.addEventListener('click', function () { coach.toggleCorner(); });
-  els.bubble.addEventListener('click', function () { coach.view.bubble = null; render(); });
+  els.bubble.addEventListener('click', function () { coach.dismissBubble(); });
 
   // Typing needs the panel to be the key window; ask whenever a field is used.
   doc.addEventListener('pointerdown', function (e) {
@@ -704,7 +815,7 @@
     if (e.key === 'Escape' && v.card) { e.preventDefault(); coach.closeCard(); els.frog.focus({ preventScroll: true }); }
   });
 
-  function flush() { coach.saver.flush(coach.state); }
+  function flush() { coach.saveNow(); }
   root.addEventListener('pagehide', flush);
   root.addEventListener('beforeunload', flush);
 

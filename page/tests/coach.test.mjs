@@ -393,6 +393,18 @@ test('the corner control moves the tavik and is remembered', () => {
   assert.deepEqual(again.sent[0], { t: 'corner', c: 'bl' });
 });
 
+test('a page going away saves at once what was still waiting for the saver', () => {
+  const host = fakeHost({ boot: { v: 1, welcomed: true } });
+  host.coach.start();
+  host.coach.toggleCorner();
+  assert.equal(host.of('save').length, 0);
+  host.coach.saveNow();
+  assert.equal(host.last('save').state.corner, 'bl');
+  host.coach.saveNow();
+  host.flushSaves();
+  assert.equal(host.of('save').length, 1);
+});
+
 test('links open only in the browser, and only web links', () => {
   const host = fakeHost();
   host.coach.openLink('https://example.org/a');

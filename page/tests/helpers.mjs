@@ -36,10 +36,11 @@ export function fakeHost(opts = {}) {
   return host;
 }
 
-export const sample = (o = {}) => ({ app: 'Editor', bundle: 'org.example.editor', url: '', title: 'notes.txt',
+// Samples as the host sends them on Linux: "bundle" is the application id.
+export const sample = (o = {}) => ({ app: 'Text Editor', bundle: 'org.gnome.TextEditor', url: '', title: 'notes.txt',
   browser: false, scrollStreak: 0, idle: 0, ...o });
 
-export const youtube = (o = {}) => sample({ app: 'Firefox', bundle: 'firefox', url: 'https://www.youtube.com/watch?v=x',
+export const youtube = (o = {}) => sample({ app: 'Firefox', bundle: 'org.mozilla.firefox', url: 'https://www.youtube.com/watch?v=x',
   title: 'Cats - YouTube', browser: true, ...o });
 
 export const hq = { asOf: T0, focus: [

@@ -7,12 +7,14 @@ import { mkdtempSync, readFileSync, writeFileSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { table, messageProblems } from './protocol.mjs';
 
 const pageDir = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const browser = ['/usr/bin/chromium', '/usr/bin/chromium-browser', '/usr/bin/google-chrome'].find(existsSync);
 const dir = mkdtempSync(join(tmpdir(), 'ostrel-page-'));
 
 // Runs `script` 100 ms after load and returns what the page posted and threw.
+// Whatever it posted must be in the protocol table.
 function load({ boot, hq, time, script = '', size = '440,740' }) {
   const stub = `<base href="${pathToFileURL(pageDir + '/').href}"><script>
     window.__posted = []; window.__errors = [];
@@ -38,7 +40,9 @@ function load({ boot, hq, time, script = '', size = '440,740' }) {
     { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'], timeout: 30000 });
   const m = /<output id="probe">([\s\S]*?)<\/output>/.exec(out);
   assert.ok(m, 'the page finished loading');
-  return JSON.parse(m[1].replace(/&quot;/g, '"').replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&amp;/g, '&'));
+  const r = JSON.parse(m[1].replace(/&quot;/g, '"').replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&amp;/g, '&'));
+  assert.deepEqual(r.posted.flatMap(messageProblems), []);
+  return r;
 }
 
 const opts = { skip: browser ? false : 'no Chromium installed' };
@@ -46,7 +50,7 @@ const opts = { skip: browser ? false : 'no Chromium installed' };
 test('with no boot globals at all the page starts, reports its areas and says ready', opts, () => {
   const r = load({});
   assert.deepEqual(r.errors, []);
-  assert.deepEqual(r.tavik, ['activity', 'files', 'hotkey', 'hq', 'menu', 'sweep']);
+  assert.deepEqual(r.tavik, Object.keys(table.calls).map((n) => n.replace(/^TAVIK\./, '')).sort());
   const types = r.posted.map((m) => m.t);
   assert.ok(types.includes('ready'));
   const hits = r.posted.filter((m) => m.t === 'hits').pop();
@@ -78,7 +82,7 @@ test('a block survives a reload and coaching reaches the host', opts, () => {
   const now = Date.now();
   const boot = { v: 1, welcomed: true, session: { since: now - 60000, task: { title: 'Essay' }, project: 'w', mins: 25,
     block: { phase: 'run', s: now - 60000, planned: 25 * 60000 } } };
-  const r = load({ boot, script: `TAVIK.activity({app:'Steam',bundle:'',url:'',title:'',browser:false,scrollStreak:0,idle:0})` });
+  const r = load({ boot, script: `TAVIK.activity({app:'Steam',bundle:'steam',url:'',title:'',browser:false,scrollStreak:0,idle:0})` });
   assert.deepEqual(r.errors, []);
   const types = r.posted.map((m) => m.t);
   assert.ok(!types.includes('timelog'));
