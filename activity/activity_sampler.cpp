@@ -50,8 +50,7 @@ int ActivitySampler::scrollStreak(double now) const {
 }
 
 // The "bundle" member carries the application id: the page's rules match it.
-Json ActivitySampler::sampleOf(const RunningApp& app, const std::string& url, const std::string& title,
-                               double now) {
+Json ActivitySampler::sampleOf(const RunningApp& app, const std::string& url, const std::string& title, double now) {
     const std::string id = app.appId.value_or("");
     return Json{{"app", app.name},
                 {"bundle", id},

@@ -109,7 +109,7 @@ void Companion::returnFromSpread() {
 // Runs 30 times a second, so it touches the window only when the shape changes.
 void Companion::updateClickShape() {
     if (!panel_) return;
-    const ClickMode mode = spread_ == Spread::Takeover                 ? ClickMode::Everywhere
+    const ClickMode mode = spread_ == Spread::Takeover           ? ClickMode::Everywhere
                            : spread_ == Spread::Whack || hidden_ ? ClickMode::Nowhere
                                                                  : ClickMode::Hits;
     if (lastShape_ && lastShape_->mode == mode && (mode != ClickMode::Hits || lastShape_->hits == hits_)) return;

@@ -12,8 +12,7 @@ MenuItem native(const char* title, MenuAction action) { return {title, action, s
 
 }  // namespace
 
-Tray::Tray(Platform& platform, PageBridge& page, Companion& companion, const FocusEnforcer& focus,
-           Workspace& workspace)
+Tray::Tray(Platform& platform, PageBridge& page, Companion& companion, const FocusEnforcer& focus, Workspace& workspace)
     : platform_(platform), page_(page), companion_(companion), focus_(focus), workspace_(workspace) {}
 
 // The handler calls into this object, and the platform outlives it.

@@ -21,8 +21,7 @@ inline constexpr KeyChord kStrikeChord{XKB_KEY_space, 0};
 
 class Tray {
 public:
-    Tray(Platform& platform, PageBridge& page, Companion& companion, const FocusEnforcer& focus,
-         Workspace& workspace);
+    Tray(Platform& platform, PageBridge& page, Companion& companion, const FocusEnforcer& focus, Workspace& workspace);
     ~Tray();
     Tray(const Tray&) = delete;
     Tray& operator=(const Tray&) = delete;

@@ -17,8 +17,7 @@ void messageReceived(WebKitUserContentManager*, WebKitJavascriptResult* result, 
     if (!jsc_value_is_string(value)) return;
     g_autofree char* text = jsc_value_to_string(value);
     if (std::strstr(text, "ready")) {
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kStart).count();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kStart).count();
         std::printf("floor ready %.1f ms\n", ms);
         std::fflush(stdout);
     }

@@ -45,13 +45,15 @@ std::string dashboardRecord(std::mt19937& rng, int i) {
 // Record lines as the board writes them, between lines of markup up to the size.
 std::string makeDashboard() {
     std::mt19937 rng(7);
-    std::string text = "<!doctype html>\n<html><head><title>Command center</title></head><body>\n<script>\nconst board = [\n";
+    std::string text =
+        "<!doctype html>\n<html><head><title>Command center</title></head><body>\n<script>\nconst board = [\n";
     for (int i = 0; i < kRecords; ++i) {
         text += "  " + dashboardRecord(rng, i) + ",\n";
         if (i % 10 == 0) text += "<div class=\"card\"><span class=\"label\">Section</span></div>\n";
     }
     text += "];\n</script>\n";
-    while (text.size() < kDashboardBytes) text += "<p class=\"note\">Notes on the board and the week ahead, kept by hand.</p>\n";
+    while (text.size() < kDashboardBytes)
+        text += "<p class=\"note\">Notes on the board and the week ahead, kept by hand.</p>\n";
     return text + "</body></html>\n";
 }
 
@@ -59,11 +61,18 @@ std::string makeTimeLog() {
     Json sessions = Json::array();
     for (int i = 0; i < kSessions; ++i) {
         const double s = 1.7e12 + i * 3.6e6;
-        sessions.push_back({{"e", s + 1.5e6}, {"id", "qx" + std::to_string(int64_t(s))}, {"note", "Deep work on the draft"},
-                            {"p", i % 3 ? "ostrel" : "hq"}, {"s", s}, {"src", i % 2 ? "tavik" : "cli"}});
+        sessions.push_back({{"e", s + 1.5e6},
+                            {"id", "qx" + std::to_string(int64_t(s))},
+                            {"note", "Deep work on the draft"},
+                            {"p", i % 3 ? "ostrel" : "hq"},
+                            {"s", s},
+                            {"src", i % 2 ? "tavik" : "cli"}});
     }
-    Json log = {{"projects", {{"hq", "HQ"}, {"ostrel", "Ostrel"}}}, {"running", nullptr}, {"sessions", sessions},
-                {"updated", 1.7e12}, {"v", 1}};
+    Json log = {{"projects", {{"hq", "HQ"}, {"ostrel", "Ostrel"}}},
+                {"running", nullptr},
+                {"sessions", sessions},
+                {"updated", 1.7e12},
+                {"v", 1}};
     return log.dump(2);
 }
 

@@ -16,8 +16,7 @@ bool isWebAddress(const std::string& url) {
 // inserted, and as the writer's own text: a file cannot smuggle code in.
 std::optional<std::string> savedStateJSON(const std::filesystem::path& stateFile) {
     auto text = readFile(stateFile);
-    if (!text || !g_utf8_validate(text->data(), static_cast<gssize>(text->size()), nullptr) ||
-        !text->starts_with("{"))
+    if (!text || !g_utf8_validate(text->data(), static_cast<gssize>(text->size()), nullptr) || !text->starts_with("{"))
         return std::nullopt;
     auto state = readJson(*text);
     if (!state || !state->is_object()) return std::nullopt;
@@ -42,16 +41,15 @@ void PageBridge::createView(std::function<void(const PageMessage&)> onMessage) {
     onMessage_ = std::move(onMessage);
     web_ = platform_.makeWebView({
         .bootScript = bootScript(),
-        .events =
-            {
-                .message = [this](const std::optional<std::string>& body) { received(body); },
-                .processTerminated =
-                    [this] {
-                        g_debug("web process ended; reloading the page");
-                        reload();
-                    },
-                .decidePolicy = [this](const std::string& uri) { return decidePolicy(uri); },
-            },
+        .events = {
+            .message = [this](const std::optional<std::string>& body) { received(body); },
+            .processTerminated =
+                [this] {
+                    g_debug("web process ended; reloading the page");
+                    reload();
+                },
+            .decidePolicy = [this](const std::string& uri) { return decidePolicy(uri); },
+        },
     });
 }
 

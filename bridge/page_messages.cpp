@@ -37,28 +37,33 @@ std::optional<PageMessage> withText(const Json& m, const char* key) {
 
 const std::unordered_map<std::string_view, Decoder>& decoders() {
     static const std::unordered_map<std::string_view, Decoder> table{
-        {"hits", [](const Json& m) {
+        {"hits",
+         [](const Json& m) {
              auto r = rects(m);
              return r ? std::optional<PageMessage>(msg::Hits{*r}) : std::nullopt;
          }},
-        {"save", [](const Json& m) {
+        {"save",
+         [](const Json& m) {
              const Json* state = member(m, "state");
              return state ? std::optional<PageMessage>(msg::Save{*state}) : std::nullopt;
          }},
         {"key", [](const Json&) { return std::optional<PageMessage>(msg::Key{}); }},
         {"strike", [](const Json& m) { return std::optional<PageMessage>(msg::Strike{flagMember(m, "on")}); }},
-        {"takeover", [](const Json& m) {
+        {"takeover",
+         [](const Json& m) {
              return std::optional<PageMessage>(msg::Takeover{flagMember(m, "on"), flagMember(m, "hide")});
          }},
         {"whack", [](const Json& m) { return std::optional<PageMessage>(msg::Whack{flagMember(m, "on")}); }},
-        {"files", [](const Json& m) {
+        {"files",
+         [](const Json& m) {
              return std::optional<PageMessage>(msg::Files{
                  textMember(m, "op").value_or("plan"),
                  textsMember(m, "scopes").value_or(std::vector<std::string>{"desktop", "downloads"})});
          }},
         {"open", [](const Json& m) { return withText<msg::Open>(m, "url"); }},
         {"openfile", [](const Json& m) { return withText<msg::OpenFile>(m, "path"); }},
-        {"timelog", [](const Json& m) {
+        {"timelog",
+         [](const Json& m) {
              const Json* entry = member(m, "entry");
              return entry && entry->is_object() ? std::optional<PageMessage>(msg::TimeLog{*entry}) : std::nullopt;
          }},
@@ -67,7 +72,8 @@ const std::unordered_map<std::string_view, Decoder>& decoders() {
         {"speak", [](const Json& m) { return withText<msg::Speak>(m, "text"); }},
         {"corner", [](const Json& m) { return withText<msg::Corner>(m, "c"); }},
         {"session", [](const Json& m) { return std::optional<PageMessage>(msg::Session{flagMember(m, "on")}); }},
-        {"hqdone", [](const Json& m) {
+        {"hqdone",
+         [](const Json& m) {
              auto id = textMember(m, "id");
              if (!id) return std::optional<PageMessage>();
              return std::optional<PageMessage>(msg::HQDone{*id, textMember(m, "title").value_or("")});

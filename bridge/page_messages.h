@@ -12,31 +12,62 @@
 
 namespace ostrel::msg {
 
-struct Hits { std::vector<Rect> rects; };
-struct Save { Json state; };
+struct Hits {
+    std::vector<Rect> rects;
+};
+struct Save {
+    Json state;
+};
 struct Key {};
-struct Strike { bool on = false; };
-struct Takeover { bool on = false; bool hide = false; };
-struct Whack { bool on = false; };
-struct Files { std::string op; std::vector<std::string> scopes; };
-struct Open { std::string url; };
-struct OpenFile { std::string path; };
-struct TimeLog { Json entry; };
-struct Copy { std::string text; };
+struct Strike {
+    bool on = false;
+};
+struct Takeover {
+    bool on = false;
+    bool hide = false;
+};
+struct Whack {
+    bool on = false;
+};
+struct Files {
+    std::string op;
+    std::vector<std::string> scopes;
+};
+struct Open {
+    std::string url;
+};
+struct OpenFile {
+    std::string path;
+};
+struct TimeLog {
+    Json entry;
+};
+struct Copy {
+    std::string text;
+};
 struct Flash {};
-struct Speak { std::string text; };
-struct Corner { std::string c; };
-struct Session { bool on = false; };
-struct HQDone { std::string id; std::string title; };
+struct Speak {
+    std::string text;
+};
+struct Corner {
+    std::string c;
+};
+struct Session {
+    bool on = false;
+};
+struct HQDone {
+    std::string id;
+    std::string title;
+};
 struct Ready {};
 
 }  // namespace ostrel::msg
 
 namespace ostrel {
 
-using PageMessage = std::variant<msg::Hits, msg::Save, msg::Key, msg::Strike, msg::Takeover, msg::Whack,
-                                 msg::Files, msg::Open, msg::OpenFile, msg::TimeLog, msg::Copy, msg::Flash,
-                                 msg::Speak, msg::Corner, msg::Session, msg::HQDone, msg::Ready>;
+using PageMessage = std::variant<msg::Hits, msg::Save, msg::Key, msg::Strike, msg::Takeover, msg::Whack, msg::Files,
+                                 msg::Open, msg::OpenFile, msg::TimeLog, msg::Copy, msg::Flash, msg::Speak, msg::Corner,
+                                 msg::Session, msg::HQDone, msg::Ready>;
 
 // Decodes one message body: none when it is not a JSON object with a text
 // "t" naming a known type, or a required field is missing or mistyped.

@@ -15,8 +15,8 @@ int clampedPercent(double value) { return static_cast<int>(std::lround(std::clam
 
 bool isFileManager(const std::optional<std::string>& appId) {
     static const std::vector<std::string> ids = {
-        "org.gnome.nautilus", "nautilus", "org.kde.dolphin", "dolphin", "org.xfce.thunar", "thunar",
-        "nemo", "org.nemo.nemo", "caja", "org.mate.caja", "pcmanfm", "pcmanfm-qt",
+        "org.gnome.nautilus", "nautilus", "org.kde.dolphin", "dolphin", "org.xfce.thunar", "thunar", "nemo",
+        "org.nemo.nemo",      "caja",     "org.mate.caja",   "pcmanfm", "pcmanfm-qt",
     };
     return appId && std::find(ids.begin(), ids.end(), asciiLower(*appId)) != ids.end();
 }

@@ -43,8 +43,8 @@ void FocusEnforcer::startTakeover(bool hide, const std::optional<RunningApp>& us
 }
 
 void FocusEnforcer::minimizeLater(const RunningApp& app) {
-    minimizeRequests_.push_back(
-        platform_.loop().after(kMinimizeDelay, [this, app] { platform_.activity().minimize(app); }));
+    minimizeRequests_.push_back(platform_.loop().after(kMinimizeDelay,
+                                                       [this, app] { platform_.activity().minimize(app); }));
 }
 
 void FocusEnforcer::endTakeover() {

@@ -31,7 +31,8 @@ std::optional<std::vector<std::string>> DirHandle::names() const {
     std::vector<std::string> out;
     errno = 0;
     while (const dirent* entry = ::readdir(dir.get())) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) out.emplace_back(entry->d_name);
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            out.emplace_back(entry->d_name);
     }
     if (errno != 0) return std::nullopt;
     return out;

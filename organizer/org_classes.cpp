@@ -10,21 +10,21 @@
 namespace ostrel {
 
 const OrgExtensions orgVideo{"mp4", "mov", "avi", "mkv", "m4v", "wmv", "flv", "webm", "mts", "m2ts", "3gp"};
-const OrgExtensions orgImage{"jpg",  "jpeg", "png", "gif", "tif", "tiff", "webp", "heic", "heif", "psd", "psb",
-                             "ai",   "svg",  "raw", "cr2", "nef", "arw",  "bmp",  "ico",  "avif", "jfif"};
-const OrgExtensions orgDoc{"pdf", "docx", "doc",  "pages", "txt",     "md",  "csv", "html", "htm",
-                           "xlsx", "xls", "pptx", "ppt",   "key", "numbers", "rtf", "odt",  "epub"};
-const OrgExtensions orgMusic{
-    "wav",  "mp3",  "flac",      "aiff",  "aif",  "m4a", "ogg", "mid",  "midi",      "aac",      "wma",
-    "opus", "alac", "asd",       "als",   "alc",  "adg", "adv", "agr",  "ams",       "alp",      "amxd",
-    "nml",  "tsi",  "crate",     "sf2",   "nki",  "nkm", "nks", "nkx",  "ncw",       "fxp",      "fxb",
-    "vstpreset", "serum", "h2p", "flp",   "bwproject", "cpr", "logicx", "band", "ptx", "rx", "rex", "rx2",
-    "wv",   "caf",  "dsf",       "sfz",   "exs",  "aupreset", "adt", "xpm"};
+const OrgExtensions orgImage{"jpg", "jpeg", "png", "gif", "tif", "tiff", "webp", "heic", "heif", "psd", "psb",
+                             "ai",  "svg",  "raw", "cr2", "nef", "arw",  "bmp",  "ico",  "avif", "jfif"};
+const OrgExtensions orgDoc{"pdf",  "docx", "doc",  "pages", "txt", "md",      "csv", "html", "htm",
+                           "xlsx", "xls",  "pptx", "ppt",   "key", "numbers", "rtf", "odt",  "epub"};
+const OrgExtensions orgMusic{"wav", "mp3",       "flac", "aiff",   "aif",  "m4a",      "ogg",       "mid",   "midi",
+                             "aac", "wma",       "opus", "alac",   "asd",  "als",      "alc",       "adg",   "adv",
+                             "agr", "ams",       "alp",  "amxd",   "nml",  "tsi",      "crate",     "sf2",   "nki",
+                             "nkm", "nks",       "nkx",  "ncw",    "fxp",  "fxb",      "vstpreset", "serum", "h2p",
+                             "flp", "bwproject", "cpr",  "logicx", "band", "ptx",      "rx",        "rex",   "rx2",
+                             "wv",  "caf",       "dsf",  "sfz",    "exs",  "aupreset", "adt",       "xpm"};
 const OrgExtensions orgArchive{"zip", "rar", "7z", "tar", "gz", "tgz", "bz2", "xz"};
 const OrgExtensions orgInstaller{"dmg", "pkg", "mpkg", "iso"};
 const OrgExtensions orgPartial{"crdownload", "download", "part", "partial", "tmp", "opdownload"};
-const OrgExtensions orgWorkspace{"md", "command", "sh", "py", "js", "mjs", "json", "swift", "plist", "css", "app",
-                                 "icns", "log"};
+const OrgExtensions orgWorkspace{"md",    "command", "sh",  "py",  "js",   "mjs", "json",
+                                 "swift", "plist",   "css", "app", "icns", "log"};
 
 namespace {
 
@@ -40,15 +40,23 @@ constexpr KindNames kWorkspaceKinds{"🎬 Videos", "📸 Photos", "📄 Document
 
 // One look-up for all eight sets: a plan asks for every file in a folder.
 enum : unsigned {
-    kVideo = 1, kImage = 2, kDoc = 4, kMusic = 8, kArchive = 16, kInstaller = 32, kPartial = 64, kWorkspace = 128
+    kVideo = 1,
+    kImage = 2,
+    kDoc = 4,
+    kMusic = 8,
+    kArchive = 16,
+    kInstaller = 32,
+    kPartial = 64,
+    kWorkspace = 128
 };
 
 unsigned memberships(std::string_view ext) {
     static const auto index = [] {
         std::unordered_map<std::string_view, unsigned> made;
-        const std::pair<const OrgExtensions*, unsigned> sets[] = {
-            {&orgVideo, kVideo},         {&orgImage, kImage},     {&orgDoc, kDoc},         {&orgMusic, kMusic},
-            {&orgArchive, kArchive}, {&orgInstaller, kInstaller}, {&orgPartial, kPartial}, {&orgWorkspace, kWorkspace}};
+        const std::pair<const OrgExtensions*, unsigned> sets[] = {{&orgVideo, kVideo},     {&orgImage, kImage},
+                                                                  {&orgDoc, kDoc},         {&orgMusic, kMusic},
+                                                                  {&orgArchive, kArchive}, {&orgInstaller, kInstaller},
+                                                                  {&orgPartial, kPartial}, {&orgWorkspace, kWorkspace}};
         for (const auto& [set, bit] : sets)
             for (auto member : *set) made[member] |= bit;
         return made;
@@ -63,8 +71,7 @@ bool lowerEndsWith(std::string_view name, std::string_view suffix) {
     // The lowered name ends with the lowered tail; when the tail is plain
     // ASCII that is the whole answer, without lowering the rest.
     const auto tail = name.substr(name.size() - suffix.size());
-    if (orgIsAscii(tail))
-        return g_ascii_strncasecmp(tail.data(), suffix.data(), suffix.size()) == 0;
+    if (orgIsAscii(tail)) return g_ascii_strncasecmp(tail.data(), suffix.data(), suffix.size()) == 0;
     return orgLower(name).ends_with(suffix);
 }
 

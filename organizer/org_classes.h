@@ -12,11 +12,11 @@
 namespace ostrel {
 
 struct OrgScope {
-    std::string key;              // "desktop", "downloads", "documents" or "claude"
-    std::string label;            // the move record's "fromLabel"
-    std::filesystem::path src;    // whose top level is scanned
-    std::filesystem::path dest;   // where the kind folders are made
-    bool claude = false;          // the workspace, with its own rules and folder names
+    std::string key;             // "desktop", "downloads", "documents" or "claude"
+    std::string label;           // the move record's "fromLabel"
+    std::filesystem::path src;   // whose top level is scanned
+    std::filesystem::path dest;  // where the kind folders are made
+    bool claude = false;         // the workspace, with its own rules and folder names
 };
 
 // Lower-case extensions without the dot; membership is exact.

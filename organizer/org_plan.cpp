@@ -55,8 +55,8 @@ std::optional<Look> lookAt(const DirHandle& dir, const std::string& name) {
 bool utf8(const std::string& s) { return g_utf8_validate(s.data(), gssize(s.size()), nullptr); }
 
 // Why an entry stays, counted per plan in this order.
-constexpr std::array<const char*, 7> kLeftKeys{"folders", "recent", "music", "inprogress", "archive", "linked",
-                                               "workspace"};
+constexpr std::array<const char*, 7> kLeftKeys{"folders", "recent", "music",    "inprogress",
+                                               "archive", "linked", "workspace"};
 
 uint8_t leftIndex(const std::string& key) {
     for (uint8_t i = 0; i < kLeftKeys.size(); ++i)
@@ -124,7 +124,8 @@ private:
     void sort() {
         std::vector<Head> heads;
         heads.reserve(entries_.size());
-        for (uint32_t i = 0; i < entries_.size(); ++i) heads.push_back({word(entries_[i].key, 0), word(entries_[i].key, 8), i});
+        for (uint32_t i = 0; i < entries_.size(); ++i)
+            heads.push_back({word(entries_[i].key, 0), word(entries_[i].key, 8), i});
         std::sort(heads.begin(), heads.end(), [this](const Head& x, const Head& y) {
             if (x.a != y.a) return x.a < y.a;
             if (x.b != y.b) return x.b < y.b;
@@ -142,7 +143,8 @@ private:
 };
 
 bool sameContents(const fs::path& a, const fs::path& b) {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     if (::stat(a.c_str(), &sa) != 0 || ::lstat(b.c_str(), &sb) != 0) return false;
     if (!S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode) || sa.st_size != sb.st_size) return false;
     std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
@@ -216,7 +218,9 @@ public:
         if (!names) return;
         const Texts texts{scope.src.string(), scope.dest.string(),
                           scope.claude ? std::string("CLAUDE/") : scope.dest.filename().string() + "/"};
-        auto judge = [&](const std::string& name, const std::optional<Look>& look) { return this->judge(scope, name, look); };
+        auto judge = [&](const std::string& name, const std::optional<Look>& look) {
+            return this->judge(scope, name, look);
+        };
         for (const auto& entry : SortedNames(std::move(*names), *dir, scope.src, judge)) {
             if (entry.verdict.what == Verdict::skip) continue;
             if (entry.verdict.what == Verdict::leave) {
@@ -260,8 +264,8 @@ private:
             folder = joined(texts.dest, folderName);
         }
         std::string dest = destinations_.claimFree(folder, name);
-        plan_.moves.push_back(
-            {name, std::move(from), scope.label, std::move(dest), texts.toPrefix + folderName, std::move(note)});
+        plan_.moves.push_back({name, std::move(from), scope.label, std::move(dest), texts.toPrefix + folderName,
+                               std::move(note)});
     }
 
     std::string_view refText_;
@@ -294,8 +298,12 @@ Json OrgMove::json() const {
     Json out = Json::object();
     auto& members = *out.get_ptr<Json::object_t*>();
     members.reserve(6);
-    for (const auto& [key, value] : {std::pair{"name", &name}, {"from", &from}, {"fromLabel", &fromLabel},
-                                     {"dest", &dest}, {"to", &to}, {"note", &note}})
+    for (const auto& [key, value] : {std::pair{"name", &name},
+                                     {"from", &from},
+                                     {"fromLabel", &fromLabel},
+                                     {"dest", &dest},
+                                     {"to", &to},
+                                     {"note", &note}})
         members.emplace(key, *value);
     return out;
 }
@@ -328,9 +336,9 @@ void appendQuoted(std::string& out, const std::string& text) {
 std::string OrgMove::text() const {
     std::string out;
     out.reserve(name.size() + from.size() + fromLabel.size() + dest.size() + to.size() + note.size() + 80);
-    const std::pair<const char*, const std::string*> members[] = {{"{\"name\":", &name},   {",\"from\":", &from},
-                                                                  {",\"fromLabel\":", &fromLabel}, {",\"dest\":", &dest},
-                                                                  {",\"to\":", &to},       {",\"note\":", &note}};
+    const std::pair<const char*, const std::string*> members[] = {
+        {"{\"name\":", &name}, {",\"from\":", &from}, {",\"fromLabel\":", &fromLabel},
+        {",\"dest\":", &dest}, {",\"to\":", &to},     {",\"note\":", &note}};
     for (const auto& [key, value] : members) {
         out += key;
         appendQuoted(out, *value);

@@ -6,9 +6,8 @@ namespace ostrel {
 namespace {
 
 constexpr std::pair<const char*, const char*> kLeftLabels[] = {
-    {"music", "Music / DJ / DAW files"},   {"archive", "Zips and archives"},
-    {"recent", "From the last 24 hours"},  {"linked", "Linked from your HQ"},
-    {"workspace", "Workspace files"},      {"inprogress", "Still downloading"},
+    {"music", "Music / DJ / DAW files"},  {"archive", "Zips and archives"}, {"recent", "From the last 24 hours"},
+    {"linked", "Linked from your HQ"},    {"workspace", "Workspace files"}, {"inprogress", "Still downloading"},
     {"folders", "Folders (never moved)"},
 };
 
@@ -36,8 +35,8 @@ std::string groups(const std::vector<Json>& moved) {
         out += "\n### " + to + " (" + std::to_string(records.size()) + ")\n";
         for (const Json* r : records) {
             const std::string note = text(*r, "note");
-            out += "- " + text(*r, "name") + " (from " + text(*r, "fromLabel") + ")" + (note.empty() ? "" : " · " + note) +
-                   "\n";
+            out += "- " + text(*r, "name") + " (from " + text(*r, "fromLabel") + ")" +
+                   (note.empty() ? "" : " · " + note) + "\n";
         }
     }
     return out;

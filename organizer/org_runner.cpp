@@ -75,8 +75,9 @@ public:
     void write(const std::vector<const std::string*>& moved, const std::vector<const std::string*>& failed,
                const std::vector<const std::string*>* pending = nullptr) const {
         if (!stem_) return;
-        std::string text = "{\n  \"date\": " + Json(millis(clock_.now())).dump() + ",\n  \"moved\": " + listText(moved) +
-                           ",\n  \"failed\": " + listText(failed) + ",\n  \"left\": " + left_ + ",\n  \"undone\": false";
+        std::string text = "{\n  \"date\": " + Json(millis(clock_.now())).dump() +
+                           ",\n  \"moved\": " + listText(moved) + ",\n  \"failed\": " + listText(failed) +
+                           ",\n  \"left\": " + left_ + ",\n  \"undone\": false";
         if (pending) text += ",\n  \"pending\": " + listText(*pending);
         writeFileAtomically(stem_->string() + ".json", text + "\n}\n");
     }
@@ -164,7 +165,10 @@ Json planAnswer(const TidyRequest& request, const Clock& clock) {
     std::vector<Json> moves;
     moves.reserve(plan.moves.size());
     for (const auto& m : plan.moves) moves.push_back(m.json());
-    return {{"kind", "plan"}, {"total", plan.moves.size()}, {"moves", listOf(std::move(moves))}, {"left", orgLeftJson(plan.left)}};
+    return {{"kind", "plan"},
+            {"total", plan.moves.size()},
+            {"moves", listOf(std::move(moves))},
+            {"left", orgLeftJson(plan.left)}};
 }
 
 std::optional<fs::path> recordStem(const std::optional<fs::path>& organizer, const Clock& clock) {
@@ -191,8 +195,12 @@ Json orgCarryOut(const OrgPlan& plan, const std::optional<fs::path>& organizer, 
     std::vector<Json> moved = runner.moved();
     const std::string report = record.reportPath();
     if (!report.empty()) writeFileAtomically(report, orgReport(moved, runner.failed(), plan.left, clock.now()));
-    return {{"kind", "run"}, {"moved", listOf(std::move(moved))}, {"failed", listOf(runner.failed())},
-            {"left", left},  {"report", report},                  {"reportPath", report}};
+    return {{"kind", "run"},
+            {"moved", listOf(std::move(moved))},
+            {"failed", listOf(runner.failed())},
+            {"left", left},
+            {"report", report},
+            {"reportPath", report}};
 }
 
 namespace {
@@ -208,7 +216,8 @@ std::vector<std::string> recordNames(const fs::path& organizer) {
 }
 
 bool isListOfObjects(const Json* list) {
-    return list && list->is_array() && std::all_of(list->begin(), list->end(), [](const Json& e) { return e.is_object(); });
+    return list && list->is_array() &&
+           std::all_of(list->begin(), list->end(), [](const Json& e) { return e.is_object(); });
 }
 
 // Puts back the entries whose file still sits at "dest" while "from" is free.
@@ -243,7 +252,8 @@ Json undoAnswer(const TidyRequest& request, const OrgMover& move) {
         auto& [path, record] = *open;
         restored += restore(record["moved"], move);
         // A run that was cut short lists what it was about to move.
-        if (const Json* pending = member(record, "pending"); isListOfObjects(pending)) restored += restore(*pending, move);
+        if (const Json* pending = member(record, "pending"); isListOfObjects(pending))
+            restored += restore(*pending, move);
         record["undone"] = true;
         if (auto bytes = writeJsonDocument(record, 2)) writeFileAtomically(path, *bytes);
     }
@@ -261,8 +271,8 @@ Json orgAnswer(const TidyRequest& request, const Clock& clock, const OrgMover& m
     std::lock_guard lock(oneAtATime);
     if (request.op == "plan") return planAnswer(request, clock);
     if (request.op == "run")
-        return orgCarryOut(orgPlan(request.scopes, orgRefText(request.workspace), clock.now()), request.organizer, clock,
-                           move);
+        return orgCarryOut(orgPlan(request.scopes, orgRefText(request.workspace), clock.now()), request.organizer,
+                           clock, move);
     if (request.op == "undo") return undoAnswer(request, move);
     return Json::object();
 }

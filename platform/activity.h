@@ -10,10 +10,10 @@ namespace ostrel {
 
 // A running application as the window system shows it.
 struct RunningApp {
-    std::string name;                   // display name, "" when unknown
-    std::optional<std::string> appId;   // desktop id or window class, none when it has none
-    int pid = 0;                        // 0 when unknown
-    unsigned long window = 0;           // the window that had the focus when it was seen
+    std::string name;                  // display name, "" when unknown
+    std::optional<std::string> appId;  // desktop id or window class, none when it has none
+    int pid = 0;                       // 0 when unknown
+    unsigned long window = 0;          // the window that had the focus when it was seen
     bool operator==(const RunningApp&) const = default;
 };
 

@@ -11,9 +11,7 @@ public:
     virtual std::chrono::system_clock::time_point now() const = 0;
 
     // Seconds since 1970, with the fraction.
-    double seconds() const {
-        return std::chrono::duration<double>(now().time_since_epoch()).count();
-    }
+    double seconds() const { return std::chrono::duration<double>(now().time_since_epoch()).count(); }
 };
 
 class SystemClock final : public Clock {

@@ -11,8 +11,7 @@ public:
     virtual ~Dialogs() = default;
     // Brings the app to the front and lets the user pick one folder; none
     // unless a folder was chosen and confirmed.
-    virtual std::optional<std::filesystem::path> chooseFolder(const std::string& title,
-                                                              const std::string& message) = 0;
+    virtual std::optional<std::filesystem::path> chooseFolder(const std::string& title, const std::string& message) = 0;
     // An alert with a single default button.
     virtual void alert(const std::string& message, const std::string& informative) = 0;
 };

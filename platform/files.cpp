@@ -28,9 +28,9 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
     return false;
 }
 
-std::optional<std::filesystem::path> lastNamed(const std::filesystem::path& folder, std::string_view prefix,
-                                               std::string_view suffix,
-                                               const std::function<bool(const std::string&, const std::string&)>& before) {
+std::optional<std::filesystem::path> lastNamed(
+    const std::filesystem::path& folder, std::string_view prefix, std::string_view suffix,
+    const std::function<bool(const std::string&, const std::string&)>& before) {
     std::error_code ec;
     std::filesystem::directory_iterator it(folder, ec);
     if (ec) return std::nullopt;

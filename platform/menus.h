@@ -12,12 +12,12 @@ namespace ostrel {
 
 enum class MenuAction {
     Separator,
-    MenuCommand,       // hands the item's menu key to the page
+    MenuCommand,  // hands the item's menu key to the page
     RefreshHQ,
     ChooseFolder,
     AskAccessibility,
     ReloadPage,
-    Terminate,         // quits; the app handles it
+    Terminate,  // quits; the app handles it
     // Editing commands go to whatever has the keyboard focus (the web view).
     Undo,
     Cut,

@@ -41,7 +41,10 @@ std::optional<Block> blockOf(const Json& entry) {
     if (!start || !(e->get<double>() - s->get<double>() >= kMinBlockMs)) return std::nullopt;
     auto note = entry.find("note");
     Block block{p->get<std::string>(), "qx" + std::to_string(*start), {}};
-    block.record = {{"id", block.id}, {"p", block.project}, {"s", SortedJson(*s)}, {"e", SortedJson(*e)},
+    block.record = {{"id", block.id},
+                    {"p", block.project},
+                    {"s", SortedJson(*s)},
+                    {"e", SortedJson(*e)},
                     {"note", note != entry.end() && note->is_string() ? note->get<std::string>() : std::string()},
                     {"src", "tavik"}};
     return block;

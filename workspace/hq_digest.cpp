@@ -55,17 +55,29 @@ struct Record {
     template <class Value>
     void set(std::string_view key, const Value& v) {
         switch (key.size()) {
-            case 2: if (key == "id") id = textOf(v); break;
-            case 3: if (key == "due") due = textOf(v); break;
-            case 4: if (key == "name") name = textOf(v); break;
+            case 2:
+                if (key == "id") id = textOf(v);
+                break;
+            case 3:
+                if (key == "due") due = textOf(v);
+                break;
+            case 4:
+                if (key == "name") name = textOf(v);
+                break;
             case 5:
                 if (key == "title") title = textOf(v);
                 else if (key == "focus") focus = flagOf(v);
                 else if (key == "short") label = textOf(v);
                 break;
-            case 6: if (key == "column") column = textOf(v); break;
-            case 7: if (key == "project") project = textOf(v); break;
-            case 8: if (key == "priority") priority = textOf(v); break;
+            case 6:
+                if (key == "column") column = textOf(v);
+                break;
+            case 7:
+                if (key == "project") project = textOf(v);
+                break;
+            case 8:
+                if (key == "priority") priority = textOf(v);
+                break;
         }
     }
 };
@@ -119,8 +131,11 @@ bool ranksBefore(const Listed& a, const Listed& b) {
 
 Json digestTask(const Record& r) {
     auto text = [](const Text& t) { return std::string(t.value_or("")); };
-    Json task = {{"id", text(r.id)}, {"title", text(r.title)}, {"project", text(r.project)},
-                 {"priority", text(r.priority)}, {"due", text(r.due)}};
+    Json task = {{"id", text(r.id)},
+                 {"title", text(r.title)},
+                 {"project", text(r.project)},
+                 {"priority", text(r.priority)},
+                 {"due", text(r.due)}};
     if (r.label) task["short"] = text(r.label);
     return task;
 }

@@ -30,7 +30,8 @@ std::string dashboardText(const std::optional<std::filesystem::path>& folder) {
 class AppendOnly {
 public:
     // Opens an existing file only: the inbox is the user's, never created here.
-    explicit AppendOnly(const std::filesystem::path& file) : fd_(::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)) {}
+    explicit AppendOnly(const std::filesystem::path& file)
+        : fd_(::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)) {}
     ~AppendOnly() {
         if (fd_ >= 0) ::close(fd_);
     }

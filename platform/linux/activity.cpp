@@ -14,8 +14,8 @@
 
 #include "platform/app_identity.h"
 #include "platform/application_id.h"
-#include "platform/text.h"
 #include "platform/linux/linux.h"
+#include "platform/text.h"
 
 namespace ostrel::linux_desktop {
 namespace {
@@ -246,8 +246,8 @@ private:
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* raw = nullptr;
-        if (XGetWindowProperty(x_->display(), w, x_->atom(name), 0, 4096, False, type, &actual, &format, &count,
-                               &after, &raw) != Success) {
+        if (XGetWindowProperty(x_->display(), w, x_->atom(name), 0, 4096, False, type, &actual, &format, &count, &after,
+                               &raw) != Success) {
             return {};
         }
         XPtr<unsigned char> data(raw);

@@ -13,8 +13,7 @@ namespace {
 // The chord's modifiers are X masks already; only these four make a chord,
 // so Caps Lock, Num Lock and the rest never stop a press from matching.
 constexpr unsigned kChordMask = ControlMask | Mod1Mask | ShiftMask | Mod4Mask;
-static_assert(kControlMask == ControlMask && kAltMask == Mod1Mask && kShiftMask == ShiftMask &&
-              kSuperMask == Mod4Mask);
+static_assert(kControlMask == ControlMask && kAltMask == Mod1Mask && kShiftMask == ShiftMask && kSuperMask == Mod4Mask);
 
 // The modifier bit Num Lock sits on in the current mapping; 0 when it has none.
 unsigned numLockMask(Display* display) {
@@ -74,7 +73,7 @@ private:
         KeySym keysym;
         unsigned modifiers;
         uint32_t id;
-        KeyCode keycode;  // in the current keyboard mapping; 0 while not grabbed
+        KeyCode keycode;                   // in the current keyboard mapping; 0 while not grabbed
         std::vector<unsigned> locks = {};  // the lock variants grabbed, as the mapping stood then
     };
 

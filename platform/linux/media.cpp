@@ -29,7 +29,8 @@ void statusRead(GObject* source, GAsyncResult* result, gpointer data) {
     if (!reply) return;
     g_autoptr(GVariant) value = nullptr;
     g_variant_get(reply, "(v)", &value);
-    if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING) && g_strcmp0(g_variant_get_string(value, nullptr), "Playing") == 0) {
+    if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING) &&
+        g_strcmp0(g_variant_get_string(value, nullptr), "Playing") == 0) {
         pause(query->bus.get(), query->name.c_str());
     }
 }

@@ -151,8 +151,8 @@ private:
         unsigned char* data = nullptr;
         gdk_x11_display_error_trap_push(display);
         const int status = XGetWindowProperty(gdk_x11_display_get_xdisplay(display), w,
-                                              gdk_x11_get_xatom_by_name_for_display(display, name), 0, 64, False,
-                                              type, &actual, &format, &count, &after, &data);
+                                              gdk_x11_get_xatom_by_name_for_display(display, name), 0, 64, False, type,
+                                              &actual, &format, &count, &after, &data);
         gdk_x11_display_error_trap_pop_ignored(display);
         std::vector<unsigned long> out;
         if (status == Success && data && actual == type && format == 32) {
@@ -179,7 +179,7 @@ private:
     GtkWidget* window_;
     Rect frame_;
     Window previous_ = None;  // had the keyboard before takeKeyboard
-    ClickShape shape_;  // nothing until told otherwise: a new panel lets every click through
+    ClickShape shape_;        // nothing until told otherwise: a new panel lets every click through
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Monitors and the pointer through GDK, in its logical pixels.
-#include <gdk/gdkx.h>
 #include <X11/Xatom.h>
+#include <gdk/gdkx.h>
 
 #include "platform/linux/linux.h"
 

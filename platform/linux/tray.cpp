@@ -50,8 +50,8 @@ private:
     GtkMenu* buildMenu(const std::vector<MenuItem>& items) {
         GtkWidget* menu = gtk_menu_new();
         for (const MenuItem& item : items) {
-            gtk_menu_shell_append(GTK_MENU_SHELL(menu), item.isSeparator() ? gtk_separator_menu_item_new()
-                                                                           : menuItem(item));
+            gtk_menu_shell_append(GTK_MENU_SHELL(menu),
+                                  item.isSeparator() ? gtk_separator_menu_item_new() : menuItem(item));
         }
         gtk_widget_show_all(menu);
         return GTK_MENU(menu);

@@ -13,8 +13,9 @@ public:
         // Connected before registering, or the first messages could be missed.
         g_signal_connect(ucm, "script-message-received::tavik", G_CALLBACK(&GtkWebView::messageReceived), this);
         webkit_user_content_manager_register_script_message_handler(ucm, "tavik");
-        GObjectPtr<WebKitWebsitePolicies> policies(
-            webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
+        GObjectPtr<WebKitWebsitePolicies> policies(webkit_website_policies_new_with_policies("autoplay",
+                                                                                             WEBKIT_AUTOPLAY_ALLOW,
+                                                                                             nullptr));
         view_ = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", ucm, "website-policies",
                                         policies.get(), nullptr));
         g_object_ref_sink(view_);

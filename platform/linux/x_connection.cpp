@@ -34,8 +34,8 @@ XConnection::XConnection(Display* display) : display_(display) {
     gConnection = this;
     gPreviousHandler = XSetErrorHandler(&XConnection::onError);
 
-    static GSourceFuncs funcs = {&XConnection::prepare, &XConnection::check, &XConnection::dispatch,
-                                 nullptr, nullptr, nullptr};
+    static GSourceFuncs funcs = {
+        &XConnection::prepare, &XConnection::check, &XConnection::dispatch, nullptr, nullptr, nullptr};
     source_ = g_source_new(&funcs, sizeof(XSource));
     reinterpret_cast<XSource*>(source_)->owner = this;
     poll_.fd = ConnectionNumber(display_);
@@ -110,8 +110,7 @@ int XConnection::onError(Display* display, XErrorEvent* error) {
     return 0;
 }
 
-XErrorTrap::XErrorTrap(XConnection& connection)
-    : connection_(connection), outerError_(connection.trappedError_) {
+XErrorTrap::XErrorTrap(XConnection& connection) : connection_(connection), outerError_(connection.trappedError_) {
     ++connection_.trapDepth_;
     connection_.trappedError_ = Success;
 }

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "platform/activity.h"
+#include "platform/browser_tabs.h"
 #include "platform/media.h"
 #include "platform/overlays.h"
 #include "platform/speech.h"
-#include "platform/browser_tabs.h"
 
 namespace ostrel::fake {
 

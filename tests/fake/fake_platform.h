@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "fake/fake_shell.h"
 #include "fake/fake_activity.h"
+#include "fake/fake_shell.h"
 #include "platform/json.h"
 #include "platform/platform.h"
 

@@ -73,34 +73,40 @@ INSTANTIATE_TEST_SUITE_P(
                    "{\"id\":\"t1\",\"title\":\"A\",\"column\":\"doing\"},\u2028\n"
                    "\v{\"id\":\"t2\",\"title\":\"B\",\"column\":\"doing\"}\n",
                    "", ""},
-        DigestCase{"OpeningMustBeExact",
-                   lines({R"({"title":"A","id":"t1","column":"doing"},)", R"({ "id":"t2","title":"B","column":"doing"},)",
-                          R"({"id" :"t3","title":"C","column":"doing"},)", R"({"id": "t4","title":"D","column":"doing"},)",
-                          R"({'id':"t5","title":"E","column":"doing"},)", R"({"id":"t6","title":"F","column":"doing"},)"}),
-                   "", "t6"},
+        DigestCase{
+            "OpeningMustBeExact",
+            lines({R"({"title":"A","id":"t1","column":"doing"},)", R"({ "id":"t2","title":"B","column":"doing"},)",
+                   R"({"id" :"t3","title":"C","column":"doing"},)", R"({"id": "t4","title":"D","column":"doing"},)",
+                   R"({'id':"t5","title":"E","column":"doing"},)", R"({"id":"t6","title":"F","column":"doing"},)"}),
+            "", "t6"},
         DigestCase{"CarriageReturnKeepsTheCommaInside",
                    "{\"id\":\"t1\",\"title\":\"A\",\"column\":\"doing\"},\r\n"
                    "{\"id\":\"t2\",\"title\":\"B\",\"column\":\"doing\"}\r\n",
                    "", "t2"},
         DigestCase{"LinesThatAreNotOneStrictObject",
-                   lines({R"({"id":"t1","title":"A","column":"doing"} {"x":1},)", R"({"id":"t2","title":"B","column":"doing",},)",
+                   lines({R"({"id":"t1","title":"A","column":"doing"} {"x":1},)",
+                          R"({"id":"t2","title":"B","column":"doing",},)",
                           R"({"id":"t3","title":"B","column":"doing"}; alert(1),)", R"({"id":"t4","title":"D" // x)",
                           R"({"id":"t5","title":"E","column":"doing"},)"}),
                    "", "t5"},
         DigestCase{"IdsThatAreNeitherTaskNorProject",
-                   lines({task("x1", doing), task("T2", doing), task("", doing), task("proj", doing), task("t3", doing)}), "",
-                   "t3"},
+                   lines({task("x1", doing), task("T2", doing), task("", doing), task("proj", doing),
+                          task("t3", doing)}),
+                   "", "t3"},
         DigestCase{"TaskNeedsAStringTitle",
-                   lines({record({{"id", "t1"}, {"column", "doing"}}), record({{"id", "t2"}, {"title", 7}, {"column", "doing"}}),
+                   lines({record({{"id", "t1"}, {"column", "doing"}}),
+                          record({{"id", "t2"}, {"title", 7}, {"column", "doing"}}),
                           record({{"id", "t3"}, {"title", ""}, {"column", "doing"}})}),
                    "", "t3"},
         DigestCase{"DoneAndParkedAreInNoList",
                    lines({task("t1", {{"column", "done"}, {"focus", true}, {"priority", "critical"}}),
-                          task("t2", {{"column", "parked"}, {"focus", true}}), task("t3", {{"column", "Done"}, {"focus", true}})}),
+                          task("t2", {{"column", "parked"}, {"focus", true}}),
+                          task("t3", {{"column", "Done"}, {"focus", true}})}),
                    "t3", ""},
         DigestCase{"FocusWinsOverEveryCandidateReason",
-                   lines({task("t1", {{"focus", true}, {"priority", "critical"}, {"column", "doing"}}), task("t2", high)}), "t1",
-                   "t2"},
+                   lines({task("t1", {{"focus", true}, {"priority", "critical"}, {"column", "doing"}}),
+                          task("t2", high)}),
+                   "t1", "t2"},
         DigestCase{"WhatCountsAsAFocusFlag",
                    lines({task("t1", {{"focus", 1}}), task("t2", {{"focus", "true"}}), task("t3", {{"focus", 2}}),
                           task("t4", {{"focus", false}}), task("t5", {{"focus", 1.0}}), task("t6", {{"focus", true}})}),
@@ -112,13 +118,14 @@ INSTANTIATE_TEST_SUITE_P(
         DigestCase{"DueCutoffThreeDaysBack",
                    lines({task("t1", {{"column", "doing"}, {"due", "2026-02-26"}}),
                           task("t2", {{"column", "doing"}, {"due", "2026-02-27"}}), task("t3", doing),
-                          task("t4", {{"column", "doing"}, {"due", "soon"}}), task("t5", {{"column", "doing"}, {"due", 20260101}}),
+                          task("t4", {{"column", "doing"}, {"due", "soon"}}),
+                          task("t5", {{"column", "doing"}, {"due", 20260101}}),
                           task("t6", {{"focus", true}, {"due", "2020-01-01"}})}),
                    "t6", "t2,t4,t3,t5"},
         DigestCase{"RankThenDatedThenDateThenFileOrder",
-                   lines({task("t1", doing), task("t2", {{"priority", "high"}, {"due", "2026-03-10"}}), task("t3", critical),
-                          task("t4", {{"priority", "high"}, {"due", "2026-03-05"}}), task("t5", high),
-                          task("t6", {{"priority", "critical"}, {"due", "2026-03-20"}}),
+                   lines({task("t1", doing), task("t2", {{"priority", "high"}, {"due", "2026-03-10"}}),
+                          task("t3", critical), task("t4", {{"priority", "high"}, {"due", "2026-03-05"}}),
+                          task("t5", high), task("t6", {{"priority", "critical"}, {"due", "2026-03-20"}}),
                           task("t7", {{"column", "doing"}, {"due", "2026-03-05"}}),
                           task("t8", {{"priority", "high"}, {"due", "2026-03-05"}}), task("t9", doing),
                           task("t10", {{"column", "doing"}, {"due", "later"}})}),
@@ -134,17 +141,18 @@ INSTANTIATE_TEST_SUITE_P(
                           R"({"id":"t2","title":"B","column":"doing","n":-1.5e300,"m":[1e-400]},)",
                           R"({"id":"t3","title":"C","column":"doing","n":01},)"}),
                    "", "t1,t2"},
-        DigestCase{"NulOutsideARecord",
-                   std::string("<p>\0</p>\n", 9) + task("t1", doing) + "\n", "", "t1"},
+        DigestCase{"NulOutsideARecord", std::string("<p>\0</p>\n", 9) + task("t1", doing) + "\n", "", "t1"},
         DigestCase{"NotUTF8", lines({task("t1", doing), "<p>\xff</p>"}), "", ""},
         DigestCase{"TwoRecordsWithOneIdBothAppear",
-                   lines({task("t1", {{"focus", true}}), task("t1", {{"focus", true}}), task("t2", high), task("t2", high)}),
+                   lines({task("t1", {{"focus", true}}), task("t1", {{"focus", true}}), task("t2", high),
+                          task("t2", high)}),
                    "t1,t1", "t2,t2"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 std::string candidates(int count) {
     std::string text;
-    for (int i = 0; i < count; ++i) text += task("t" + std::to_string(i), {{"priority", i == 7 ? "high" : "critical"}}) + "\n";
+    for (int i = 0; i < count; ++i)
+        text += task("t" + std::to_string(i), {{"priority", i == 7 ? "high" : "critical"}}) + "\n";
     return text;
 }
 
@@ -156,8 +164,14 @@ TEST(HQDigest, KeepsAtMostFourteenAfterRanking) {
 
 TEST(HQDigest, TasksCarryTheirFieldsAndFocusTasksTheirProjectName) {
     const std::string dashboard = lines({
-        record({{"id", "t1"}, {"title", "Ship"}, {"focus", true}, {"project", "proj-a"}, {"short", "S"},
-                {"priority", "low"}, {"due", "2026-04-01"}, {"extra", [] { return Json::array({1}); }()}}),
+        record({{"id", "t1"},
+                {"title", "Ship"},
+                {"focus", true},
+                {"project", "proj-a"},
+                {"short", "S"},
+                {"priority", "low"},
+                {"due", "2026-04-01"},
+                {"extra", [] { return Json::array({1}); }()}}),
         record({{"id", "t2"}, {"title", "Plan"}, {"focus", true}, {"project", "proj-b"}, {"short", 5}}),
         record({{"id", "t3"}, {"title", "Draft"}, {"focus", true}, {"project", "proj-none"}}),
         record({{"id", "t4"}, {"title", "Call"}, {"focus", true}}),
@@ -172,7 +186,8 @@ TEST(HQDigest, TasksCarryTheirFieldsAndFocusTasksTheirProjectName) {
         {"id":"t2","title":"Plan","project":"proj-b","priority":"","due":"","projectName":"proj-b"},
         {"id":"t3","title":"Draft","project":"proj-none","priority":"","due":"","projectName":""},
         {"id":"t4","title":"Call","project":"","priority":"","due":"","projectName":""}])"));
-    EXPECT_EQ(digest["todo"], Json::parse(R"([{"id":"t5","title":"Fix","project":"proj-a","priority":"high","due":"","short":"F"}])"))
+    EXPECT_EQ(digest["todo"],
+              Json::parse(R"([{"id":"t5","title":"Fix","project":"proj-a","priority":"high","due":"","short":"F"}])"))
         << "no projectName in the to-do list";
 }
 

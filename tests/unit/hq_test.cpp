@@ -34,9 +34,10 @@ TEST_F(HQTest, WithoutAFolderOrADashboardTheDigestIsEmpty) {
 
 TEST_F(HQTest, DigestTextIsTheWritersOwn) {
     dashboard("  {\"id\":\"t1\",\"title\":\"a\\u0022b\\u2028</script>\",\"focus\":true,\"extra\":1e2},\n");
-    EXPECT_EQ(app.workspace().hqDigestJson(),
-              "{\"asOf\":1772442000000.0,\"focus\":[{\"id\":\"t1\",\"title\":\"a\\\"b\u2028</script>\",\"project\":\"\","
-              "\"priority\":\"\",\"due\":\"\",\"projectName\":\"\"}],\"todo\":[]}");
+    EXPECT_EQ(
+        app.workspace().hqDigestJson(),
+        "{\"asOf\":1772442000000.0,\"focus\":[{\"id\":\"t1\",\"title\":\"a\\\"b\u2028</script>\",\"project\":\"\","
+        "\"priority\":\"\",\"due\":\"\",\"projectName\":\"\"}],\"todo\":[]}");
 }
 
 TEST_F(HQTest, RefreshSendsAFreshDigestOnceThereIsAPage) {

@@ -46,7 +46,8 @@ TEST(ReadJson, RefusesDocumentsNestedTooDeep) {
     EXPECT_TRUE(writeJson(*readJson(nested(512))));
     EXPECT_FALSE(readJson(nested(513)));
     EXPECT_FALSE(readJson(nested(200000)));
-    EXPECT_TRUE(readJson("{\"a\":\"" + std::string(600, '[') + "\\\"" + std::string(600, '{') + "\"}")) << "in a string";
+    EXPECT_TRUE(readJson("{\"a\":\"" + std::string(600, '[') + "\\\"" + std::string(600, '{') + "\"}"))
+        << "in a string";
 }
 
 TEST(ReadJson, IntegersStayIntegersAndKeysKeepTheirOrder) {

@@ -53,12 +53,12 @@ TEST_F(MenusTest, MainMenuIsQuitAndTheEditingCommands) {
     EXPECT_EQ(menus().shortcuts[0].items, (std::vector<MenuItem>{{"Quit Ostrel", A::Terminate, std::nullopt, "q"}}));
     EXPECT_EQ(menus().shortcuts[1].title, "Edit");
     EXPECT_EQ(menus().shortcuts[1].items, (std::vector<MenuItem>{
-                                             {"Undo", A::Undo, std::nullopt, "z"},
-                                             {"Cut", A::Cut, std::nullopt, "x"},
-                                             {"Copy", A::Copy, std::nullopt, "c"},
-                                             {"Paste", A::Paste, std::nullopt, "v"},
-                                             {"Select All", A::SelectAll, std::nullopt, "a"},
-                                         }));
+                                              {"Undo", A::Undo, std::nullopt, "z"},
+                                              {"Cut", A::Cut, std::nullopt, "x"},
+                                              {"Copy", A::Copy, std::nullopt, "c"},
+                                              {"Paste", A::Paste, std::nullopt, "v"},
+                                              {"Select All", A::SelectAll, std::nullopt, "a"},
+                                          }));
 }
 
 struct CommandCase {
@@ -125,9 +125,9 @@ TEST_F(MenusTest, ConfirmedFolderIsStored) {
     platform.modal.folderAnswer = chosen;
     menus().choose("Choose CLAUDE folder…");
     ASSERT_EQ(platform.modal.choosers.size(), 1u);
-    EXPECT_EQ(platform.modal.choosers[0], (std::pair<std::string, std::string>{
-                                              "Choose your CLAUDE folder",
-                                              "Pick the folder that contains dashboards/command-center.html"}));
+    EXPECT_EQ(platform.modal.choosers[0],
+              (std::pair<std::string, std::string>{"Choose your CLAUDE folder",
+                                                   "Pick the folder that contains dashboards/command-center.html"}));
     EXPECT_EQ(platform.settings().userString("claudeFolder"), chosen.string());
     EXPECT_EQ(app.workspace().folderPath(), chosen);
 }

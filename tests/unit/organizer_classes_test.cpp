@@ -49,10 +49,10 @@ INSTANTIATE_TEST_SUITE_P(
         // music beats video through the suffix of the lower-cased name
         ClassCase{"Track.STEM.MP4", false, nullptr, "music"}, ClassCase{"Track.mp4", false, "🎬 Video", ""},
         ClassCase{"Track.mp4", true, "🎬 Videos", ""}, ClassCase{"set.FLAC", false, nullptr, "music"},
-        ClassCase{"Live.als", true, nullptr, "music"},
-        ClassCase{"Photo.JPG", false, "📸 Images", ""}, ClassCase{"Photo.JPG", true, "📸 Photos", ""},
-        ClassCase{"notes.md", false, "📄 Docs", ""}, ClassCase{"notes.md", true, nullptr, "workspace"},
-        ClassCase{"_scratch.pdf", true, nullptr, "workspace"}, ClassCase{"_scratch.pdf", false, "📄 Docs", ""},
+        ClassCase{"Live.als", true, nullptr, "music"}, ClassCase{"Photo.JPG", false, "📸 Images", ""},
+        ClassCase{"Photo.JPG", true, "📸 Photos", ""}, ClassCase{"notes.md", false, "📄 Docs", ""},
+        ClassCase{"notes.md", true, nullptr, "workspace"}, ClassCase{"_scratch.pdf", true, nullptr, "workspace"},
+        ClassCase{"_scratch.pdf", false, "📄 Docs", ""},
         ClassCase{"CLAUDE.md", true, nullptr, "linked"},  // named in the reference text, which comes first
         ClassCase{"run.sh", true, nullptr, "workspace"}, ClassCase{"report.pdf", true, "📄 Documents", ""},
         // linked only in the workspace, only in the same letter case
@@ -60,9 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
         ClassCase{"Plan.pdf", true, "📄 Documents", ""}, ClassCase{"PLAN.PDF", true, "📄 Documents", ""},
         ClassCase{"Board.key", true, nullptr, "linked"},
         // a decomposed é still finds the composed one in the reference text
-        ClassCase{"cafe\xcc\x81.txt", true, nullptr, "linked"},
-        ClassCase{"backup.tar.gz", false, nullptr, "archive"}, ClassCase{"movie.mp4.part", false, nullptr, "inprogress"},
-        ClassCase{"a.ZIP", true, nullptr, "archive"}, ClassCase{"get.crdownload", true, nullptr, "inprogress"},
+        ClassCase{"cafe\xcc\x81.txt", true, nullptr, "linked"}, ClassCase{"backup.tar.gz", false, nullptr, "archive"},
+        ClassCase{"movie.mp4.part", false, nullptr, "inprogress"}, ClassCase{"a.ZIP", true, nullptr, "archive"},
+        ClassCase{"get.crdownload", true, nullptr, "inprogress"},
         ClassCase{"Setup.DMG", false, "🗂 To Review", "installer"},
         ClassCase{"data.xyz", false, "🗂 To Review", ".xyz file"},
         ClassCase{"DATA.XYZ", true, "🗂 To Review", ".xyz file"},
@@ -70,13 +70,20 @@ INSTANTIATE_TEST_SUITE_P(
         ClassCase{"trailing.", false, "🗂 To Review", "no file type"},
         ClassCase{"scan.TIFF", false, "📸 Images", ""},
         // U+0130 lowers to i + U+0307 by the default mapping, so this is no icon
-        ClassCase{"logo.\xc4\xb0" "CO", false, "🗂 To Review", ".i\xcc\x87" "co file"}));
+        ClassCase{"logo.\xc4\xb0"
+                  "CO",
+                  false, "🗂 To Review",
+                  ".i\xcc\x87"
+                  "co file"}));
 
 TEST(OrgLower, IsTheUnicodeDefaultMapping) {
     EXPECT_EQ(orgLower("TIFF.JPG"), "tiff.jpg");
     EXPECT_EQ(orgLower("ΟΔΟΣ"), "οδος") << "final sigma";
     EXPECT_EQ(orgLower("\xc4\xb0"), "i\xcc\x87");
-    EXPECT_EQ(orgLower("bad\xff" "NAME"), "bad\xff" "name");
+    EXPECT_EQ(orgLower("bad\xff"
+                       "NAME"),
+              "bad\xff"
+              "name");
 }
 
 TEST(OrgLower, IgnoresATurkishLocale) {
@@ -101,7 +108,8 @@ TEST(OrgLower, IgnoresATurkishLocale) {
 
 TEST(OrgScopes, FollowTheRequestAndGatherTheDesktopIntoDownloads) {
     const HomeFolders home{"/h/Desk", "/h/Down", "/h/Docs"};
-    const auto scopes = orgScopes({"documents", "desktop", "Desktop", "claude", "bogus", "desktop"}, home, fs::path("/w"));
+    const auto scopes = orgScopes({"documents", "desktop", "Desktop", "claude", "bogus", "desktop"}, home,
+                                  fs::path("/w"));
     ASSERT_EQ(scopes.size(), 4u);
     EXPECT_EQ(scopes[0].label, "Documents");
     EXPECT_EQ(scopes[0].dest, "/h/Docs");
@@ -123,7 +131,8 @@ TEST(HomeFolders, FallBackForUnsetRelativeOrSwitchedOffFolders) {
     EXPECT_EQ(folders.desktop, "/home/u/Desktop");
     EXPECT_EQ(folders.downloads, "/home/u/Downloads") << "xdg-user-dirs switches a folder off by naming home";
     EXPECT_EQ(folders.documents, "/home/u/Documents");
-    const auto own = homeFoldersFrom(home, fs::path("/home/u/Schreibtisch"), fs::path("/data/dl"), fs::path("/home/u/Dok"));
+    const auto own = homeFoldersFrom(home, fs::path("/home/u/Schreibtisch"), fs::path("/data/dl"),
+                                     fs::path("/home/u/Dok"));
     EXPECT_EQ(own.desktop, "/home/u/Schreibtisch");
     EXPECT_EQ(own.downloads, "/data/dl");
     EXPECT_EQ(own.documents, "/home/u/Dok");

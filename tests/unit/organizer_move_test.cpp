@@ -87,7 +87,8 @@ TEST(MoveFile, AFailedCopyLeavesTheSourceAndNoPartialCopy) {
     for (const char* step : {"copy", "sync", "remove source"}) {
         fake::TempDir temp;
         oldFile(temp / "a", "data");
-        const auto error = orgCopyThenRemove(temp / "a", temp / "b", [&](const char* at) { return std::string(at) == step; });
+        const auto error = orgCopyThenRemove(temp / "a", temp / "b",
+                                             [&](const char* at) { return std::string(at) == step; });
         EXPECT_EQ(error, "Input/output error") << step;
         EXPECT_EQ(*readFile(temp / "a"), "data") << step;
         EXPECT_FALSE(fs::exists(temp / "b")) << step;

@@ -107,7 +107,8 @@ TEST_F(PlanTest, FoldersCountLinksAndHiddenNamesDoNotRecentFilesStay) {
 
 TEST_F(PlanTest, NamesAreTakenInScalarOrderOfTheComposedForm) {
     // "Z" before "a"; a decomposed "é" sorts as the composed one, after "z".
-    for (const char* name : {"b.pdf", "e\xcc\x81t\xc3\xa9.pdf", "a.pdf", "Z.pdf", "z.pdf", "B.pdf"}) file(docs() / name);
+    for (const char* name : {"b.pdf", "e\xcc\x81t\xc3\xa9.pdf", "a.pdf", "Z.pdf", "z.pdf", "B.pdf"})
+        file(docs() / name);
     EXPECT_EQ(member(plan({"documents"}), "name"),
               (std::vector<std::string>{"B.pdf", "Z.pdf", "a.pdf", "b.pdf", "z.pdf", "e\xcc\x81t\xc3\xa9.pdf"}));
 }
@@ -133,10 +134,10 @@ TEST_F(PlanTest, AKeyListedTwiceFindsItsOwnDestinationsClaimed) {
     file(down() / "a.pdf");
     file(down() / "b");
     const auto p = plan({"downloads", "downloads"});
-    EXPECT_EQ(member(p, "dest"),
-              (std::vector<std::string>{(down() / "📄 Docs" / "a.pdf").string(), (down() / "🗂 To Review" / "b").string(),
-                                        (down() / "📄 Docs" / "a (1).pdf").string(),
-                                        (down() / "🗂 To Review" / "b (1)").string()}));
+    EXPECT_EQ(member(p, "dest"), (std::vector<std::string>{(down() / "📄 Docs" / "a.pdf").string(),
+                                                           (down() / "🗂 To Review" / "b").string(),
+                                                           (down() / "📄 Docs" / "a (1).pdf").string(),
+                                                           (down() / "🗂 To Review" / "b (1)").string()}));
     EXPECT_EQ(member(p, "from")[0], member(p, "from")[2]);
 }
 
@@ -174,7 +175,8 @@ TEST_F(PlanTest, MissingFoldersAndNamesThatAreNotUTF8AddNothing) {
 }
 
 TEST(OrgMove, ItsTextIsItsJSON) {
-    const OrgMove m{"a \"quoted\" \\ name\t\x01.pdf", "/h/Down/é", "Downloads", "/h/Down/📄 Docs/x", "Downloads/📄 Docs", ""};
+    const OrgMove m{
+        "a \"quoted\" \\ name\t\x01.pdf", "/h/Down/é", "Downloads", "/h/Down/📄 Docs/x", "Downloads/📄 Docs", ""};
     EXPECT_EQ(*readJson(m.text()), m.json());
 }
 

@@ -30,10 +30,9 @@ TEST_F(ReportTest, TheWorkedExample) {
     const auto text = orgReport({move("a.pdf", "Desktop", "Downloads/📄 Docs"),
                                  move("Setup.dmg", "Downloads", "Downloads/🗂 To Review", "installer")},
                                 {}, {{"music", 2}, {"folders", 1}}, kAt);
-    EXPECT_EQ(text, head(2) +
-                        "\n### Downloads/📄 Docs (1)\n- a.pdf (from Desktop)\n"
-                        "\n### Downloads/🗂 To Review (1)\n- Setup.dmg (from Downloads) · installer\n"
-                        "\n## Left alone\n- Folders (never moved): 1\n- Music / DJ / DAW files: 2\n");
+    EXPECT_EQ(text, head(2) + "\n### Downloads/📄 Docs (1)\n- a.pdf (from Desktop)\n"
+                              "\n### Downloads/🗂 To Review (1)\n- Setup.dmg (from Downloads) · installer\n"
+                              "\n## Left alone\n- Folders (never moved): 1\n- Music / DJ / DAW files: 2\n");
 }
 
 TEST_F(ReportTest, NothingMovedNothingFailedNothingLeft) {
@@ -59,13 +58,12 @@ TEST_F(ReportTest, GroupsInScalarOrderRecordsInRunOrderFailuresAndLeftByKey) {
                                  move("n.pdf", "CLAUDE workspace", "CLAUDE/📄 Documents"),
                                  move("a.mov", "Desktop", "Downloads/🎬 Video"), noTo},
                                 {failed, unnamed}, {{"recent", 3}, {"archive", 1}, {"odd", 2}}, kAt);
-    EXPECT_EQ(text, head(5) +
-                        "\n### ? (1)\n- lost (from Desktop)\n"
-                        "\n### CLAUDE/📄 Documents (1)\n- n.pdf (from CLAUDE workspace)\n"
-                        "\n### Documents/📄 Docs (1)\n- p.pdf (from Documents)\n"
-                        "\n### Downloads/🎬 Video (2)\n- z.mov (from Downloads)\n- a.mov (from Desktop)\n"
-                        "\n## Couldn't move (2)\n- b.pdf: a file with that name appeared\n- : Permission denied\n"
-                        "\n## Left alone\n- Zips and archives: 1\n- odd: 2\n- From the last 24 hours: 3\n");
+    EXPECT_EQ(text, head(5) + "\n### ? (1)\n- lost (from Desktop)\n"
+                              "\n### CLAUDE/📄 Documents (1)\n- n.pdf (from CLAUDE workspace)\n"
+                              "\n### Documents/📄 Docs (1)\n- p.pdf (from Documents)\n"
+                              "\n### Downloads/🎬 Video (2)\n- z.mov (from Downloads)\n- a.mov (from Desktop)\n"
+                              "\n## Couldn't move (2)\n- b.pdf: a file with that name appeared\n- : Permission denied\n"
+                              "\n## Left alone\n- Zips and archives: 1\n- odd: 2\n- From the last 24 hours: 3\n");
 }
 
 }  // namespace

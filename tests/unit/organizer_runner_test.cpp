@@ -25,7 +25,9 @@ protected:
 
     Json answer(const std::string& op, const OrgMover& move = orgMoveFile, bool workspace = true) {
         const auto ws = workspace ? std::optional(work()) : std::nullopt;
-        const TidyRequest request{op, orgScopes({"desktop", "downloads"}, {desk(), down(), temp / "home" / "Documents"}, ws),
+        const TidyRequest request{op,
+                                  orgScopes({"desktop", "downloads"}, {desk(), down(), temp / "home" / "Documents"},
+                                            ws),
                                   ws, workspace ? std::optional(organizer()) : std::nullopt};
         return orgAnswer(request, clock, move);
     }
@@ -215,8 +217,8 @@ TEST_F(RunnerTest, UndoPassesOverFilesThatAreNotRecords) {
 TEST_F(RunnerTest, UndoTakesAHandWrittenRecordWithAnUnusualUndone) {
     fake::writeText(docs() / "a.pdf", "a");
     fs::create_directories(desk());
-    const Json hand{{"moved", {{{"from", (desk() / "a.pdf").string()}, {"dest", (docs() / "a.pdf").string()}},
-                               {{"from", 3}}}},
+    const Json hand{{"moved",
+                     {{{"from", (desk() / "a.pdf").string()}, {"dest", (docs() / "a.pdf").string()}}, {{"from", 3}}}},
                     {"undone", "yes"}};
     fake::writeText(organizer() / "files-tidy-2020-01-01-0000.json", hand.dump());
     EXPECT_EQ(answer("undo")["restored"], 1);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "bridge/page_bridge.h"
-#include "platform/text.h"
 #include "fake/app_fixture.h"
+#include "platform/text.h"
 
 namespace ostrel {
 namespace {
@@ -116,22 +116,17 @@ TEST_P(BootScriptTest, InsertsOnlyAJSONObjectAsTheWriterWritesIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     StateFiles, BootScriptTest,
-    ::testing::Values(
-        BootCase{"NoFile", std::nullopt, ""},
-        BootCase{"EmptyFile", "", ""},
-        BootCase{"EmptyObject", "{}", "window.TAVIK_BOOT={};\n"},
-        BootCase{"Reserialised", "{ \"a\" : 1 }\n", "window.TAVIK_BOOT={\"a\":1};\n"},
-        BootCase{"KeyOrderAndNumbersKept", R"({"z":1,"a":[true,null,0.5],"m":{"y":"é","b":-3}})",
-                 "window.TAVIK_BOOT={\"z\":1,\"a\":[true,null,0.5],\"m\":{\"y\":\"é\",\"b\":-3}};\n"},
-        BootCase{"DuplicateKeyLastWins", R"({"a":1,"a":2})", "window.TAVIK_BOOT={\"a\":2};\n"},
-        BootCase{"LeadingBlank", " {}", ""},
-        BootCase{"Array", "[1,2]", ""},
-        BootCase{"ScriptInBraces", "{alert(1)}", ""},
-        BootCase{"ScriptAfterObject", "{\"a\":1};alert(1)", ""},
-        BootCase{"ObjectThenComment", "{\"a\":1}//", ""},
-        BootCase{"Unterminated", "{\"a\":1", ""},
-        BootCase{"InvalidUTF8", "{\"a\":\"\xff\"}", ""},
-        BootCase{"NumberTooLarge", "{\"a\":1e999}", ""}),
+    ::testing::Values(BootCase{"NoFile", std::nullopt, ""}, BootCase{"EmptyFile", "", ""},
+                      BootCase{"EmptyObject", "{}", "window.TAVIK_BOOT={};\n"},
+                      BootCase{"Reserialised", "{ \"a\" : 1 }\n", "window.TAVIK_BOOT={\"a\":1};\n"},
+                      BootCase{"KeyOrderAndNumbersKept", R"({"z":1,"a":[true,null,0.5],"m":{"y":"é","b":-3}})",
+                               "window.TAVIK_BOOT={\"z\":1,\"a\":[true,null,0.5],\"m\":{\"y\":\"é\",\"b\":-3}};\n"},
+                      BootCase{"DuplicateKeyLastWins", R"({"a":1,"a":2})", "window.TAVIK_BOOT={\"a\":2};\n"},
+                      BootCase{"LeadingBlank", " {}", ""}, BootCase{"Array", "[1,2]", ""},
+                      BootCase{"ScriptInBraces", "{alert(1)}", ""},
+                      BootCase{"ScriptAfterObject", "{\"a\":1};alert(1)", ""},
+                      BootCase{"ObjectThenComment", "{\"a\":1}//", ""}, BootCase{"Unterminated", "{\"a\":1", ""},
+                      BootCase{"InvalidUTF8", "{\"a\":\"\xff\"}", ""}, BootCase{"NumberTooLarge", "{\"a\":1e999}", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class ReloadTest : public fake::AppTest {};
@@ -139,7 +134,8 @@ class ReloadTest : public fake::AppTest {};
 TEST_F(ReloadTest, LaunchInstallsTheBootScript) {
     fake::writeText(platform.stateFile(), "{\"belt\":\"white\"}");
     launch();
-    EXPECT_EQ(platform.web->bootScripts, std::vector<std::string>{"window.TAVIK_BOOT={\"belt\":\"white\"};\n" + kNoWorkspace});
+    EXPECT_EQ(platform.web->bootScripts,
+              std::vector<std::string>{"window.TAVIK_BOOT={\"belt\":\"white\"};\n" + kNoWorkspace});
 }
 
 TEST_F(ReloadTest, ReloadTakesTheLatestStateAndTheNewestCopy) {
@@ -152,7 +148,8 @@ TEST_F(ReloadTest, ReloadTakesTheLatestStateAndTheNewestCopy) {
 
     app.page().reload();
     EXPECT_EQ(platform.web->bootScript(), "window.TAVIK_BOOT={\"n\":2};\n" + kNoWorkspace);
-    EXPECT_EQ(platform.web->loaded, (std::vector<fs::path>{pages / "ostrel-app-v1.html", pages / "ostrel-app-v2.html"}));
+    EXPECT_EQ(platform.web->loaded,
+              (std::vector<fs::path>{pages / "ostrel-app-v1.html", pages / "ostrel-app-v2.html"}));
     EXPECT_EQ(platform.web->reloads, 0);
 }
 
@@ -196,16 +193,16 @@ TEST_P(NavigationTest, WebAddressesLeaveForTheBrowser) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Addresses, NavigationTest,
-    ::testing::Values(NavigationCase{"file:///home/u/page/other.html", NavigationPolicy::Allow, false},
-                      NavigationCase{"about:blank", NavigationPolicy::Allow, false},
-                      NavigationCase{"https://example.org/a?b=c", NavigationPolicy::Cancel, true},
-                      NavigationCase{"http://example.org/", NavigationPolicy::Cancel, true},
-                      NavigationCase{"HTTPS://example.org/", NavigationPolicy::Allow, false},
-                      NavigationCase{"httpsx://example.org/", NavigationPolicy::Allow, false},
-                      NavigationCase{"data:text/html,hi", NavigationPolicy::Allow, false},
-                      NavigationCase{"", NavigationPolicy::Allow, false}));
+INSTANTIATE_TEST_SUITE_P(Addresses, NavigationTest,
+                         ::testing::Values(NavigationCase{"file:///home/u/page/other.html", NavigationPolicy::Allow,
+                                                          false},
+                                           NavigationCase{"about:blank", NavigationPolicy::Allow, false},
+                                           NavigationCase{"https://example.org/a?b=c", NavigationPolicy::Cancel, true},
+                                           NavigationCase{"http://example.org/", NavigationPolicy::Cancel, true},
+                                           NavigationCase{"HTTPS://example.org/", NavigationPolicy::Allow, false},
+                                           NavigationCase{"httpsx://example.org/", NavigationPolicy::Allow, false},
+                                           NavigationCase{"data:text/html,hi", NavigationPolicy::Allow, false},
+                                           NavigationCase{"", NavigationPolicy::Allow, false}));
 
 }  // namespace
 }  // namespace ostrel

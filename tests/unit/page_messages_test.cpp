@@ -24,9 +24,13 @@ std::string describe(const std::optional<PageMessage>& message) {
                           [&](const msg::Save& m) { return as("save", m.state); },
                           [&](const msg::Key&) { return std::string("key"); },
                           [&](const msg::Strike& m) { return as("strike", m.on); },
-                          [&](const msg::Takeover& m) { return as("takeover", {m.on, m.hide}); },
+                          [&](const msg::Takeover& m) {
+                              return as("takeover", {m.on, m.hide});
+                          },
                           [&](const msg::Whack& m) { return as("whack", m.on); },
-                          [&](const msg::Files& m) { return as("files", {m.op, m.scopes}); },
+                          [&](const msg::Files& m) {
+                              return as("files", {m.op, m.scopes});
+                          },
                           [&](const msg::Open& m) { return as("open", m.url); },
                           [&](const msg::OpenFile& m) { return as("openfile", m.path); },
                           [&](const msg::TimeLog& m) { return as("timelog", m.entry); },
@@ -35,7 +39,9 @@ std::string describe(const std::optional<PageMessage>& message) {
                           [&](const msg::Speak& m) { return as("speak", m.text); },
                           [&](const msg::Corner& m) { return as("corner", m.c); },
                           [&](const msg::Session& m) { return as("session", m.on); },
-                          [&](const msg::HQDone& m) { return as("hqdone", {m.id, m.title}); },
+                          [&](const msg::HQDone& m) {
+                              return as("hqdone", {m.id, m.title});
+                          },
                           [&](const msg::Ready&) { return std::string("ready"); },
                       },
                       *message);

@@ -47,9 +47,14 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"UpperCaseBLIsRight", {screen(kLaptop)}, 0, "BL", {1000, 160, 440, 740}},
         PlaceCase{"OtherWordIsRight", {screen(kLaptop)}, 0, "left", {1000, 160, 440, 740}},
         PlaceCase{"NoMainScreenTakesFirst",
-                  {screen({-1280, 100, 1280, 1024}), screen(kLaptop)}, std::nullopt, "bl", {-1280, 384, 440, 740}},
+                  {screen({-1280, 100, 1280, 1024}), screen(kLaptop)},
+                  std::nullopt,
+                  "bl",
+                  {-1280, 384, 440, 740}},
         PlaceCase{"MainScreenLeftOfOrigin",
-                  {screen(kLaptop), screen({-1280, -200, 1280, 1024}, {-1280, -200, 1280, 984})}, 1, "br",
+                  {screen(kLaptop), screen({-1280, -200, 1280, 1024}, {-1280, -200, 1280, 984})},
+                  1,
+                  "br",
                   {-440, 44, 440, 740}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -90,21 +95,20 @@ TEST_P(TargetScreenTest, IsTheScreenUnderThePointer) {
 }
 
 const Screen kPrimary = screen({0, 0, 1920, 1080});
-const Screen kRight = screen({1920, 0, 1280, 720});   // shorter: a gap below it
+const Screen kRight = screen({1920, 0, 1280, 720});  // shorter: a gap below it
 const Screen kBelow = screen({0, 1080, 1920, 1080});
 const Screen kLeftAbove = screen({-1280, -1024, 1280, 1024});
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, TargetScreenTest,
-    ::testing::Values(
-        TargetCase{"OnSecond", {kPrimary, kRight}, 0, {2500, 300}, 1},
-        TargetCase{"RightEdgeBelongsToTheNext", {kPrimary, kRight}, 0, {1920, 300}, 1},
-        TargetCase{"TopEdgeIsInside", {kRight, kPrimary}, std::nullopt, {100, 0}, 1},
-        TargetCase{"BottomEdgeBelongsToTheScreenBelow", {kPrimary, kBelow}, 0, {0, 1080}, 1},
-        TargetCase{"LeftOfAndAbovePrimary", {kPrimary, kLeftAbove}, 0, {-100, -500}, 1},
-        TargetCase{"BetweenScreensFallsBackToMain", {kRight, kPrimary}, 1, {2500, 900}, 1},
-        TargetCase{"NowhereAndNoMainTakesFirst", {kRight, kPrimary}, std::nullopt, {5000, 5000}, 0},
-        TargetCase{"NoScreens", {}, std::nullopt, {0, 0}, std::nullopt}),
+    ::testing::Values(TargetCase{"OnSecond", {kPrimary, kRight}, 0, {2500, 300}, 1},
+                      TargetCase{"RightEdgeBelongsToTheNext", {kPrimary, kRight}, 0, {1920, 300}, 1},
+                      TargetCase{"TopEdgeIsInside", {kRight, kPrimary}, std::nullopt, {100, 0}, 1},
+                      TargetCase{"BottomEdgeBelongsToTheScreenBelow", {kPrimary, kBelow}, 0, {0, 1080}, 1},
+                      TargetCase{"LeftOfAndAbovePrimary", {kPrimary, kLeftAbove}, 0, {-100, -500}, 1},
+                      TargetCase{"BetweenScreensFallsBackToMain", {kRight, kPrimary}, 1, {2500, 900}, 1},
+                      TargetCase{"NowhereAndNoMainTakesFirst", {kRight, kPrimary}, std::nullopt, {5000, 5000}, 0},
+                      TargetCase{"NoScreens", {}, std::nullopt, {0, 0}, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class ClickThroughTest : public fake::AppTest {

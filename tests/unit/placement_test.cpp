@@ -41,10 +41,8 @@ TEST(Placement, ThePointersMonitorIsTheOneHoldingItsPixel) {
     for (const Case& c : {
              Case{{1920, 1080}, kPrimary},  // primary's top-left pixel
              Case{{4479, 2519}, kPrimary},  // primary's bottom-right pixel
-             Case{{0, 0}, kLeftAbove},
-             Case{{0, 1440}, kLeft},
-             Case{{1919, 2519}, kLeft},
-             Case{{1920, 1079}, kAbove},    // the row above the primary
+             Case{{0, 0}, kLeftAbove}, Case{{0, 1440}, kLeft}, Case{{1919, 2519}, kLeft},
+             Case{{1920, 1079}, kAbove},  // the row above the primary
          }) {
         EXPECT_EQ(screenUnderPointer(kAll, c.pointer, kPrimary), c.screen) << c.pointer.x << "," << c.pointer.y;
     }

@@ -46,7 +46,7 @@ protected:
 
 Json sample(const std::string& app, const std::string& bundle, const std::string& url, const std::string& title,
             bool browser, int streak = 0, int idle = 0) {
-    return Json{{"app", app}, {"bundle", bundle}, {"url", url}, {"title", title},
+    return Json{{"app", app},         {"bundle", bundle},       {"url", url},  {"title", title},
                 {"browser", browser}, {"scrollStreak", streak}, {"idle", idle}};
 }
 
@@ -170,16 +170,15 @@ TEST_P(ScrollStreakTest, CountsWholeSecondsOfUnbrokenScrolling) {
     EXPECT_EQ(sampleWith(kTerminal)["scrollStreak"], c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Gaps, ScrollStreakTest,
-    ::testing::Values(StreakCase{"ThreeSecondGapsKeepOneStreak", {0, 3, 6}, 6, 6},
-                      StreakCase{"AFourSecondGapContinuesIt", {0, 4}, 4, 4},
-                      StreakCase{"ALongerGapStartsANewOne", {0, 4.001, 6}, 6, 1},
-                      StreakCase{"FourSecondsAfterTheLastScrollIsNone", {0, 2}, 6, 0},
-                      StreakCase{"JustUnderFourSecondsAfterStillCounts", {0, 2}, 5.9, 2},
-                      StreakCase{"SevenPointNineIsSeven", {0, 3, 6, 7.9}, 7.9, 7},
-                      StreakCase{"NoScrollingIsNone", {}, 100, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Gaps, ScrollStreakTest,
+                         ::testing::Values(StreakCase{"ThreeSecondGapsKeepOneStreak", {0, 3, 6}, 6, 6},
+                                           StreakCase{"AFourSecondGapContinuesIt", {0, 4}, 4, 4},
+                                           StreakCase{"ALongerGapStartsANewOne", {0, 4.001, 6}, 6, 1},
+                                           StreakCase{"FourSecondsAfterTheLastScrollIsNone", {0, 2}, 6, 0},
+                                           StreakCase{"JustUnderFourSecondsAfterStillCounts", {0, 2}, 5.9, 2},
+                                           StreakCase{"SevenPointNineIsSeven", {0, 3, 6, 7.9}, 7.9, 7},
+                                           StreakCase{"NoScrollingIsNone", {}, 100, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SamplerTest, ScrollsBelowHalfAPointDoNotCount) {
     platform.sensed.scroll(0.3, -0.3);

@@ -145,8 +145,7 @@ TEST_P(NoHideTest, HidesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, NoHideTest,
-    ::testing::Values(HideCase{"NotAsked", kEditor, false},
-                      HideCase{"NoAppSeenYet", std::nullopt, true},
+    ::testing::Values(HideCase{"NotAsked", kEditor, false}, HideCase{"NoAppSeenYet", std::nullopt, true},
                       HideCase{"GnomeFiles", RunningApp{"Files", "org.gnome.Nautilus", 5, 6}, true},
                       HideCase{"Dolphin", RunningApp{"Dolphin", "org.kde.dolphin", 5, 6}, true},
                       HideCase{"ThunarByClass", RunningApp{"Thunar", "Thunar", 5, 6}, true},

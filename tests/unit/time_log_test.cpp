@@ -44,18 +44,38 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"ExactlyAMinute", block(), kMinute},
         EntryCase{"AMillisecondShort", block("ostrel", 59999), "unchanged"},
         EntryCase{"EndBeforeStart", block("ostrel", -60000), "unchanged"},
-        EntryCase{"NoteKept", [] { auto e = block(); e["note"] = "Draft \"x\""; return e; }(),
-                  R"([{"e":1772400060000.0,"id":"qx1772400000000","note":"Draft \"x\"","p":"ostrel","s":1772400000000.0,"src":"tavik"}])"},
-        EntryCase{"NoteNotTextIsEmpty", [] { auto e = block(); e["note"] = 5; return e; }(), kMinute},
-        EntryCase{"OtherMembersIgnored", [] { auto e = block(); e["src"] = "me"; e["id"] = "x"; return e; }(), kMinute},
+        EntryCase{
+            "NoteKept",
+            [] {
+                auto e = block();
+                e["note"] = "Draft \"x\"";
+                return e;
+            }(),
+            R"([{"e":1772400060000.0,"id":"qx1772400000000","note":"Draft \"x\"","p":"ostrel","s":1772400000000.0,"src":"tavik"}])"},
+        EntryCase{"NoteNotTextIsEmpty",
+                  [] {
+                      auto e = block();
+                      e["note"] = 5;
+                      return e;
+                  }(),
+                  kMinute},
+        EntryCase{"OtherMembersIgnored",
+                  [] {
+                      auto e = block();
+                      e["src"] = "me";
+                      e["id"] = "x";
+                      return e;
+                  }(),
+                  kMinute},
         EntryCase{"IntegersStayIntegers", entry("a", 1005, 61005),
                   R"([{"e":61005,"id":"qx1005","note":"","p":"a","s":1005,"src":"tavik"}])"},
         EntryCase{"IdTruncatesTowardZero", entry("a", 1005.5, 70000),
                   R"([{"e":70000,"id":"qx1005","note":"","p":"a","s":1005.5,"src":"tavik"}])"},
         EntryCase{"NegativeStart", entry("a", -1005.5, 70000),
                   R"([{"e":70000,"id":"qx-1005","note":"","p":"a","s":-1005.5,"src":"tavik"}])"},
-        EntryCase{"LargestStart", entry("a", 9223372036854775807, 1e19),
-                  R"([{"e":1e+19,"id":"qx9223372036854775807","note":"","p":"a","s":9223372036854775807,"src":"tavik"}])"},
+        EntryCase{
+            "LargestStart", entry("a", 9223372036854775807, 1e19),
+            R"([{"e":1e+19,"id":"qx9223372036854775807","note":"","p":"a","s":9223372036854775807,"src":"tavik"}])"},
         EntryCase{"StartBeyondInt64", entry("a", 9223372036854775808.0, 1e20), "unchanged"},
         EntryCase{"StartBelowInt64", entry("a", -1e19, 0), "unchanged"},
         EntryCase{"UnsignedStartBeyondInt64", entry("a", 18446744073709551615u, 1e20), "unchanged"},

@@ -68,8 +68,8 @@ TEST_F(WorkspaceFolderTest, UnusableValuesAreSkipped) {
 // A tidy resolves the folder on its own thread while the user may be choosing
 // a new one: every read must see one whole choice or the other.
 TEST_F(WorkspaceFolderTest, ReadsDuringAChoiceSeeOneWholeValue) {
-    FileSettings files({platform.temp / "info.json", platform.temp / "config" / "defaults.json",
-                        platform.dataPath(), platform.resourcePath()});
+    FileSettings files({platform.temp / "info.json", platform.temp / "config" / "defaults.json", platform.dataPath(),
+                        platform.resourcePath()});
     platform.activeSettings = &files;
     fs::create_directories(chosen());
     fs::create_directories(shipped());
