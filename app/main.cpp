@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "platform/app_identity.h"
 #include "platform/linux/linux.h"
+#include "platform/linux/session.h"
 
 namespace {
 
@@ -18,11 +19,12 @@ gboolean quitOnSignal(gpointer loop) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The panel's click-through, placement and focus need X11 (XWayland on a Wayland session).
-    g_setenv("GDK_BACKEND", "x11", FALSE);
+    namespace desktop = ostrel::linux_desktop;
+    const desktop::Session session = desktop::detectSession(desktop::sessionEnvironment());
+    g_setenv("GDK_BACKEND", desktop::gdkBackendFor(session), FALSE);
     g_set_prgname("ostrel");
     g_set_application_name(ostrel::kAppName);
-    if (!ostrel::linux_desktop::claimSingleInstance()) {
+    if (!desktop::claimSingleInstance()) {
         g_debug("Ostrel is already running in this session");
         return 0;
     }
@@ -30,7 +32,8 @@ int main(int argc, char** argv) {
         g_printerr("ostrel: cannot open the X display (is DISPLAY set?)\n");
         return 1;
     }
-    ostrel::linux_desktop::LinuxPlatform platform;
+    g_debug("session: %s", desktop::sessionName(session));
+    desktop::LinuxPlatform platform(session);
     ostrel::App app(platform);
     app.start();
     g_unix_signal_add(SIGTERM, quitOnSignal, &platform.loop());

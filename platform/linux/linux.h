@@ -6,6 +6,7 @@
 
 #include "platform/file_settings.h"
 #include "platform/linux/gobject_ptr.h"
+#include "platform/linux/session.h"
 #include "platform/linux/x_connection.h"
 #include "platform/platform.h"
 
@@ -41,7 +42,9 @@ bool claimSingleInstance();
 
 class LinuxPlatform final : public Platform {
 public:
-    LinuxPlatform();
+    // The facilities of this session; X11 ones where it has none of its own.
+    explicit LinuxPlatform(Session session = Session::X11);
+    Session session() const { return session_; }
     MainLoop& loop() override { return *loop_; }
     const Clock& clock() const override { return clock_; }
     Screens& screens() override { return *screens_; }
@@ -61,6 +64,7 @@ public:
     Speech& speech() override { return *speech_; }
 
 private:
+    Session session_;
     SystemClock clock_;
     std::unique_ptr<MainLoop> loop_;
     // Shared by the hot keys and the activity readers; null without X.

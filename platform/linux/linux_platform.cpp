@@ -2,8 +2,9 @@
 
 namespace ostrel::linux_desktop {
 
-LinuxPlatform::LinuxPlatform()
-    : loop_(linux_desktop::makeMainLoop()),
+LinuxPlatform::LinuxPlatform(Session session)
+    : session_(session),
+      loop_(linux_desktop::makeMainLoop()),
       x_(XConnection::open()),
       screens_(linux_desktop::makeScreens()),
       settings_(settingsPaths()),
