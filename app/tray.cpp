@@ -16,7 +16,10 @@ Tray::Tray(Platform& platform, PageBridge& page, Companion& companion, const Foc
     : platform_(platform), page_(page), companion_(companion), focus_(focus), workspace_(workspace) {}
 
 // The handler calls into this object, and the platform outlives it.
-Tray::~Tray() { platform_.hotKeys().setHandler({}); }
+Tray::~Tray() {
+    platform_.hotKeys().setHandler({});
+    platform_.remoteControl().setHandler({});
+}
 
 std::vector<MenuItem> Tray::trayMenu() {
     return {
@@ -70,6 +73,17 @@ void Tray::show() {
 void Tray::grabHotKeys() {
     platform_.hotKeys().setHandler([this](uint32_t id) { platform_.loop().post([this, id] { hotKeyPressed(id); }); });
     blockKey_ = platform_.hotKeys().registerHotKey(kBlockChord, kHotKeyBlock);
+    platform_.remoteControl().setHandler([this](const std::string& action) { remoteAction(action); });
+}
+
+void Tray::remoteAction(const std::string& action) {
+    if (action == "show") {
+        if (companion_.hidden()) pageCommand("hide");
+    } else if (action == "block") {
+        hotKeyPressed(kHotKeyBlock);
+    } else if (action == "space") {
+        hotKeyPressed(kHotKeySpace);
+    }
 }
 
 void Tray::setSessionRunning(bool on) {

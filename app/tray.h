@@ -32,6 +32,7 @@ public:
 
     void installShortcuts();
     void show();
+    // The hot keys, and the same actions asked for from outside.
     void grabHotKeys();
 
     // The title shows whether a focus session runs.
@@ -45,6 +46,9 @@ public:
     // What choosing an item does, and a hot key press on the main loop.
     void perform(const MenuItem& item);
     void hotKeyPressed(uint32_t id);
+    // A request from outside: "show" shows a hidden tavik, "block" and
+    // "space" act as those keys do.
+    void remoteAction(const std::string& action);
 
 private:
     void pageCommand(const std::string& key);

@@ -14,6 +14,7 @@
 #include "platform/menus.h"
 #include "platform/overlays.h"
 #include "platform/panel.h"
+#include "platform/remote_control.h"
 #include "platform/screens.h"
 #include "platform/settings.h"
 #include "platform/speech.h"
@@ -50,6 +51,7 @@ public:
     virtual Overlays& overlays() = 0;
     virtual Media& media() = 0;
     virtual Speech& speech() = 0;
+    virtual RemoteControl& remoteControl() = 0;
 };
 
 }  // namespace ostrel

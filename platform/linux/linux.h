@@ -39,6 +39,10 @@ SettingsPaths settingsPaths();
 
 // Owns the app's name on the session bus; false when another Ostrel holds it.
 bool claimSingleInstance();
+// Takes actions for the running Ostrel on the session bus.
+std::unique_ptr<RemoteControl> makeRemoteControl();
+// Asks the running Ostrel to act; false with the reason when none answers.
+bool sendRemoteAction(const std::string& action, std::string& error);
 
 class LinuxPlatform final : public Platform {
 public:
@@ -62,6 +66,7 @@ public:
     Overlays& overlays() override { return *overlays_; }
     Media& media() override { return *media_; }
     Speech& speech() override { return *speech_; }
+    RemoteControl& remoteControl() override { return *remote_; }
 
 private:
     Session session_;
@@ -82,6 +87,7 @@ private:
     std::unique_ptr<Media> media_;
     // Connects at once, so the first line is spoken without the daemon's start-up delay.
     std::unique_ptr<Speech> speech_;
+    std::unique_ptr<RemoteControl> remote_;
 };
 
 }  // namespace ostrel::linux_desktop

@@ -17,7 +17,8 @@ LinuxPlatform::LinuxPlatform(Session session)
       browserTabs_(linux_desktop::makeBrowserTabs()),
       overlays_(linux_desktop::makeOverlays()),
       media_(linux_desktop::makeMedia()),
-      speech_(linux_desktop::makeSpeech()) {}
+      speech_(linux_desktop::makeSpeech()),
+      remote_(linux_desktop::makeRemoteControl()) {}
 
 std::unique_ptr<WebView> LinuxPlatform::makeWebView(WebViewConfig config) {
     return linux_desktop::makeWebView(std::move(config));

@@ -230,6 +230,7 @@ public:
     Overlays& overlays() override { return overlayWindows; }
     Media& media() override { return players; }
     Speech& speech() override { return voice; }
+    RemoteControl& remoteControl() override { return remote; }
 
     // Where the core's files go.
     std::filesystem::path dataPath() const { return temp / "support"; }
@@ -259,6 +260,7 @@ public:
     FakeHotKeys keys;
     FakeDialogs modal;
     FakeAccessibility access;
+    FakeRemoteControl remote;
 };
 
 }  // namespace ostrel::fake

@@ -14,6 +14,7 @@
 #include "platform/dialogs.h"
 #include "platform/hot_keys.h"
 #include "platform/menus.h"
+#include "platform/remote_control.h"
 
 namespace ostrel::fake {
 
@@ -71,6 +72,18 @@ private:
     friend class FakeHotKey;
     std::map<int, Registration> live_;
     int next_ = 0;
+};
+
+class FakeRemoteControl final : public RemoteControl {
+public:
+    void setHandler(std::function<void(const std::string&)> handler) override { this->handler = std::move(handler); }
+    // What a request from outside does; false when nothing takes it.
+    bool request(const std::string& action) const {
+        if (!handler) return false;
+        handler(action);
+        return true;
+    }
+    std::function<void(const std::string&)> handler;
 };
 
 class FakeDialogs final : public Dialogs {

@@ -136,5 +136,34 @@ TEST_F(HeldElsewhereTest, SpaceHeldElsewhereStaysDisarmedAndIsTriedAgainNextStri
     EXPECT_TRUE(app.tray().strikeKeyArmed());
 }
 
+// `ostrel --action NAME` and a second start reach the running app as these.
+TEST_F(HotKeysTest, RemoteActionsDoWhatTheirKeysAndMenuItemDo) {
+    EXPECT_TRUE(platform.remote.request("block"));
+    EXPECT_EQ(evaluated(), std::vector<std::string>{kBlockCall});
+    EXPECT_EQ(platform.panel->keyboardTakes, 1);
+
+    platform.web->evaluated.clear();
+    platform.remote.request("space");
+    EXPECT_TRUE(evaluated().empty()) << "Space strikes only while armed";
+    strike(true);
+    platform.remote.request("space");
+    EXPECT_EQ(evaluated(), std::vector<std::string>{kBlockCall});
+
+    platform.web->evaluated.clear();
+    platform.remote.request("show");
+    EXPECT_TRUE(evaluated().empty()) << "a shown tavik stays as it is";
+    platform.menuBar.choose("Show / hide your tavik");
+    ASSERT_TRUE(app.companion().hidden());
+    platform.remote.request("show");
+    EXPECT_FALSE(app.companion().hidden());
+    platform.remote.request("nonsense");
+}
+
+TEST_F(HotKeysTest, RemoteActionsStopWithTheApplication) {
+    fake::FakePlatform outlives;
+    { App(outlives).start(); }
+    EXPECT_FALSE(outlives.remote.request("block"));
+}
+
 }  // namespace
 }  // namespace ostrel

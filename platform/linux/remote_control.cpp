@@ -1,0 +1,83 @@
+// The running Ostrel's object on the session bus, beside the name it owns:
+// org.ostrel.Ostrel.Action(s name). The session bus is the user's own, so
+// any caller on it is the user.
+#include <gio/gio.h>
+
+#include "platform/app_identity.h"
+#include "platform/linux/linux.h"
+
+namespace ostrel::linux_desktop {
+namespace {
+
+constexpr const char* kPath = "/org/ostrel/Ostrel";
+constexpr const char* kInterfaceXml = "<node><interface name='org.ostrel.Ostrel'>"
+                                      "<method name='Action'><arg type='s' name='name' direction='in'/></method>"
+                                      "</interface></node>";
+
+bool knownAction(const std::string& name) { return name == "show" || name == "block" || name == "space"; }
+
+class BusRemoteControl final : public RemoteControl {
+public:
+    BusRemoteControl() {
+        g_autoptr(GError) error = nullptr;
+        bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+        if (!bus_) {
+            g_debug("no session bus for remote actions: %s", error->message);
+            return;
+        }
+        g_autoptr(GDBusNodeInfo) node = g_dbus_node_info_new_for_xml(kInterfaceXml, nullptr);
+        static const GDBusInterfaceVTable vtable = {&BusRemoteControl::called, nullptr, nullptr, {}};
+        registration_ = g_dbus_connection_register_object(bus_, kPath, node->interfaces[0], &vtable, this, nullptr,
+                                                          &error);
+        if (!registration_) g_debug("remote actions not offered: %s", error->message);
+    }
+    ~BusRemoteControl() override {
+        if (registration_) g_dbus_connection_unregister_object(bus_, registration_);
+        if (bus_) g_object_unref(bus_);
+    }
+    BusRemoteControl(const BusRemoteControl&) = delete;
+    BusRemoteControl& operator=(const BusRemoteControl&) = delete;
+
+    void setHandler(std::function<void(const std::string&)> handler) override { handler_ = std::move(handler); }
+
+private:
+    static void called(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
+                       GDBusMethodInvocation* invocation, gpointer self) {
+        const gchar* name = nullptr;
+        g_variant_get(parameters, "(&s)", &name);
+        auto* remote = static_cast<BusRemoteControl*>(self);
+        if (!knownAction(name)) {
+            g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS,
+                                                  "unknown action \"%s\": use show, block or space", name);
+            return;
+        }
+        g_debug("remote action %s", name);
+        if (remote->handler_) remote->handler_(name);
+        g_dbus_method_invocation_return_value(invocation, nullptr);
+    }
+
+    GDBusConnection* bus_ = nullptr;
+    guint registration_ = 0;
+    std::function<void(const std::string&)> handler_;
+};
+
+}  // namespace
+
+std::unique_ptr<RemoteControl> makeRemoteControl() { return std::make_unique<BusRemoteControl>(); }
+
+bool sendRemoteAction(const std::string& action, std::string& error) {
+    g_autoptr(GError) failure = nullptr;
+    g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &failure);
+    if (bus) {
+        g_autoptr(GVariant)
+            reply = g_dbus_connection_call_sync(bus, kAppId, kPath, "org.ostrel.Ostrel", "Action",
+                                                g_variant_new("(s)", action.c_str()), nullptr,
+                                                G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, nullptr, &failure);
+        if (reply) return true;
+    }
+    if (failure) g_dbus_error_strip_remote_error(failure);
+    error = failure ? failure->message : "no session bus";
+    return false;
+}
+
+}  // namespace ostrel::linux_desktop
