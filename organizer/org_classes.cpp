@@ -21,7 +21,8 @@ const OrgExtensions orgMusic{"wav", "mp3",       "flac", "aiff",   "aif",  "m4a"
                              "flp", "bwproject", "cpr",  "logicx", "band", "ptx",      "rx",        "rex",   "rx2",
                              "wv",  "caf",       "dsf",  "sfz",    "exs",  "aupreset", "adt",       "xpm"};
 const OrgExtensions orgArchive{"zip", "rar", "7z", "tar", "gz", "tgz", "bz2", "xz"};
-const OrgExtensions orgInstaller{"dmg", "pkg", "mpkg", "iso"};
+const OrgExtensions orgInstaller{"dmg", "pkg",      "mpkg",       "iso",     "deb",
+                                 "rpm", "appimage", "flatpakref", "flatpak", "snap"};
 const OrgExtensions orgPartial{"crdownload", "download", "part", "partial", "tmp", "opdownload"};
 const OrgExtensions orgWorkspace{"md",    "command", "sh",  "py",  "js",   "mjs", "json",
                                  "swift", "plist",   "css", "app", "icns", "log"};

@@ -1,12 +1,13 @@
 #pragma once
+// One visitor from several lambdas, for std::visit over a variant.
 
 namespace ostrel {
 
-// One visitor out of several lambdas, for std::visit.
 template <class... F>
 struct Overloaded : F... {
     using F::operator()...;
 };
+// C++20 deduces this for aggregates, but clang before 17 does not: spell it out.
 template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 

@@ -1,14 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "bridge/page_messages.h"
+#include "platform/overloaded.h"
 
 namespace ostrel {
 namespace {
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
 
 // The decoded message as its type name and its fields as JSON, or "" for none.
 std::string describe(const std::optional<PageMessage>& message) {
