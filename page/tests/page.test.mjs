@@ -63,7 +63,7 @@ test('with no boot globals at all the page starts, reports its areas and says re
 
 test('menu keys open their views and the dojo takes the whole viewport', opts, () => {
   const boot = { v: 1, welcomed: true };
-  for (const [key, title] of [['rules', 'House rules'], ['path', 'Your path'], ['open', 'The dojo'], ['tidy', 'Tidy my files']]) {
+  for (const [key, title] of [['rules', 'House rules'], ['path', 'Your path'], ['open', 'Home'], ['tidy', 'Tidy my files']]) {
     const r = load({ boot, hq: { asOf: 1, focus: [], todo: [] }, time: {}, script: `TAVIK.menu(${JSON.stringify(key)})` });
     assert.deepEqual(r.errors, [], key);
     assert.equal(r.card, title, key);
