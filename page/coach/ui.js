@@ -270,9 +270,9 @@
             : btn('⏸ Pause', function () { coach.pauseBlock(); }, '', { id: 'pause' }),
           btn('+5 min', function () { coach.extendBlock(); }, '', { id: 'extend', disabled: b.planned + O.coach.EXTEND_MS > 240 * U.MIN }),
           btn('✓ Task done', function () { coach.taskDone(); }, b.held ? '' : 'primary')),
-        h('div', { class: 'row' },
-          btn('☕ Tea break (ends the block)', function () { coach.teaBreak(); }, 'quiet'),
-          btn('End session', function () { coach.endSession(); }, 'quiet'))];
+        h('div', { class: 'row tight' },
+          btn('☕ Tea break (ends the block)', function () { coach.teaBreak(); }, 'quiet small'),
+          btn('End session', function () { coach.endSession(); }, 'quiet small'))];
     }
   };
 
@@ -300,7 +300,7 @@
         btn('☕ 5-minute tea break', function () { coach.teaBreak(); }, 'primary'),
         btn(s ? 'Another block' : 'Start a session', function () { if (s) coach.openCard('setup'); else coach.startSession(); })),
         h('div', { class: 'row tight' },
-          s && s.task ? btn('✓ Current task done', function () { coach.taskDone(); }, 'quiet small') : null,
+          s && s.task ? btn('✓ Task done', function () { coach.taskDone(); }, 'quiet small') : null,
           b ? btn('Copy summary', function () { coach.copySummary(); }, 'quiet small') : null,
           s ? btn('End session', function () { coach.endSession(); }, 'quiet small') : null));
       if (v.sweepUnread) kids.push(h('p', null, btn('● New inbox sweep', function () { coach.openCard('sweep'); }, 'quiet')));
