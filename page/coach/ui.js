@@ -184,7 +184,7 @@
         group = t.group;
         list.appendChild(h('div', { class: 'group' }, group === 'focus' ? 'Today’s focus' : 'To do'));
       }
-      var meta = [t.projectName, t.priority, t.due ? H.dueText(t.due, now) : ''].filter(Boolean).join(' · ');
+      var meta = [H.projectLabel(t, coach.projects), t.priority, t.due ? H.dueText(t.due, now) : ''].filter(Boolean).join(' · ');
       list.appendChild(h('label', { class: 'choice' },
         h('input', { type: 'radio', name: 'task', id: 'task-' + i, value: t.id, checked: d.taskId === t.id,
           onchange: function () { coach.setDraft({ taskId: t.id, text: '' }); render(true); } }),
