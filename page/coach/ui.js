@@ -117,11 +117,6 @@
       'You can always type a task instead.');
   }
 
-  function hiddenHint() {
-    return coach.view.hidden ? h('p', { class: 'note warn small' },
-      'Your tavik is hidden, so clicks pass through this panel. Use the keyboard, or choose “Show / hide your tavik” in the tray.') : null;
-  }
-
   // Every card the view can show. `build` makes its content; `key` lists what
   // it shows, and the card is rebuilt only when that changes, so typing in a
   // form is never interrupted by the once-a-second activity; `focus` says what
@@ -159,7 +154,7 @@
     key: sweepKey,
     build: function () {
       var st = coach.pathStats();
-      return [header('Home'), hiddenHint(),
+      return [header('Home'),
         h('p', { class: 'muted' }, st.belt.belt.name + ' belt · ' + U.hours(st.total) + ' focused · ' +
           U.plural(st.today.blocks, 'block') + ' today'),
         h('div', { class: 'grid' },
@@ -212,7 +207,7 @@
           return h('label', null, h('input', { type: 'radio', name: 'mins', id: 'mins-' + m, value: String(m), checked: d.mins === m,
             onchange: function () { coach.setDraft({ mins: m }); } }), h('span', null, m + ' min'));
         }));
-      return [header('Next block'), hiddenHint(),
+      return [header('Next block'),
         h('label', { class: 'field', id: 'task-label' }, 'What is this block for?'),
         taskChoices(d),
         h('label', { class: 'field', for: 'task-text' }, coach.taskOptions().length ? 'Or something else' : 'Task'),
@@ -259,7 +254,7 @@
     build: function () {
       var b = coach.blockInfo();
       if (!b) return cards.home.build();
-      return [header(b.held ? 'Block paused' : b.practice ? 'Practice block' : 'In a block'), hiddenHint(),
+      return [header(b.held ? 'Block paused' : b.practice ? 'Practice block' : 'In a block'),
         h('p', { class: 'muted' }, h('span', { dir: 'auto' }, b.task || 'Your task'), b.project ? ' · ' + b.project : ''),
         h('div', { class: 'big', 'data-live': 'left', 'aria-label': 'Time left' }, U.countdown(b.remaining)),
         h('div', { class: 'bar', role: 'progressbar', 'aria-label': 'Block progress', 'aria-valuemin': '0', 'aria-valuemax': '100' },
@@ -312,7 +307,7 @@
     focus: 'control',
     key: function () { var s = coach.state.session; return [s && s.brk && s.brk.s]; },
     build: function () {
-      return [header('Tea break'), hiddenHint(),
+      return [header('Tea break'),
         h('p', null, 'Stand up, drink something, look at something far away.'),
         h('div', { class: 'big', 'data-live': 'break' }),
         h('div', { class: 'row' },
@@ -424,7 +419,7 @@
       var status = h('span', { class: 'small muted', role: 'status', id: 'rules-status' });
       var read = readRules;
       function save(r) { coach.setRules(r); render(true); var s = $('rules-status'); if (s) s.textContent = 'Saved.'; }
-      return [header('House rules'), hiddenHint(),
+      return [header('House rules'),
         h('p', { class: 'small muted' }, 'During a block, breaking a rule earns a graded answer: a word in the bubble, then a spoken line, then a screen flash, then whack mode. Never more than one step a minute, and never while you are away.'),
         ruleText('r-sites', 'Distracting sites', 'One address per line; youtube.com also covers m.youtube.com, reddit.com/r/all only that part.', r.sites),
         ruleText('r-words', 'Title words', 'Whole words in a window or tab title, for browsers that do not share their address.', r.words),
@@ -461,7 +456,7 @@
       var st = coach.pathStats(), b = st.belt;
       var maxDay = Math.max.apply(null, st.week.map(function (d) { return d.blocks; }).concat([1]));
       var maxProj = st.projects.length ? st.projects[0].ms : 1;
-      return [header('Your path'), hiddenHint(),
+      return [header('Your path'),
         h('div', { class: 'belt-now' }, svg(O.frog(b.belt.color)),
           h('div', { style: 'flex:1' }, h('b', null, b.belt.name + ' belt'),
             h('div', { class: 'small muted' }, U.hours(st.total) + ' focused' + (b.next ? ' · ' + U.hours(b.toNext) + ' to ' + b.next.name : ' · the top of the path')),
@@ -569,7 +564,7 @@
         body.push(h('p', null, h('b', null, r.headline)),
           h('div', { class: 'row' }, btn('Look again', function () { coach.planTidy(); }, 'quiet')));
       }
-      return [header('Tidy my files'), hiddenHint(),
+      return [header('Tidy my files'),
         h('p', { class: 'small muted' }, 'Loose files move into 📄 Docs, 📸 Images, 🎬 Video and 🗂 To Review. Nothing is ever deleted, and every tidy can be undone.'),
         scopeBox, body,
         coach.view.sweep ? [h('h3', null, 'Inbox report'), sweepBlock(coach.view.sweep)] : null];
@@ -582,7 +577,7 @@
     build: function () {
       var sw = coach.view.sweep;
       if (!sw) return [header('Inbox sweep'), h('p', { class: 'muted' }, 'No inbox sweep yet.')];
-      return [header(sw.isNew ? 'New inbox sweep' : 'Inbox sweep'), hiddenHint(), sweepBlock(sw),
+      return [header(sw.isNew ? 'New inbox sweep' : 'Inbox sweep'), sweepBlock(sw),
         h('div', { class: 'row' }, btn('Tidy my files', function () { coach.openTidy(); }), btn('Close', function () { closeCard(); }, 'quiet'))];
     }
   };
@@ -743,9 +738,11 @@
     els.card.insertBefore(say, head ? head.nextSibling : els.card.firstChild);
   }
 
-  // The card to show, or null: none over the dojo or whack mode.
+  // The card to show, or null: none over the dojo or whack mode, and none
+  // while the tavik is hidden, when the panel lets every click through. A
+  // card that comes up meanwhile waits until the tavik is shown again.
   function cardName(v) {
-    var name = fillsViewport(v.mode) || v.mode === 'whack' ? null : v.card;
+    var name = fillsViewport(v.mode) || v.mode === 'whack' || v.hidden ? null : v.card;
     return name && cards[name] ? name : null;
   }
 
@@ -822,7 +819,7 @@
     if (running) {
       els.badge.textContent = b.paused ? '⏸ ' + U.countdown(b.remaining) : U.countdown(b.remaining);
       els.badge.classList.toggle('paused', b.paused);
-      els.badge.title = b.paused ? 'Paused while you are away' : 'Time left in this block';
+      els.badge.title = b.held ? 'Paused' : b.paused ? 'Paused while you are away' : 'Time left in this block';
     } else if (brk) {
       els.badge.textContent = '☕ ' + U.countdown(brk.until - now);
       els.badge.classList.remove('paused');
@@ -841,7 +838,8 @@
     },
     state: function (el, b) {
       if (!b) return;
-      el.textContent = b.paused ? '⏸ Paused: you seem away. It runs again when you are back.'
+      el.textContent = b.held ? '⏸ Paused. The clock waits until you press Resume.'
+        : b.paused ? '⏸ Paused: you seem away. It runs again when you are back.'
         : b.nudges ? 'Master Tolm has nudged you ' + U.plural(b.nudges, 'time') + ' this block.' : 'Steady. No nudges this block.';
     },
     'break': function (el, b, now) {

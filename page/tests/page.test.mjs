@@ -78,9 +78,17 @@ test('menu keys open their views and the dojo takes the whole viewport', opts, (
   assert.deepEqual(r.posted.filter((m) => m.t === 'hits').pop().rects, [[0, 0, r.w, r.h]]);
 });
 
-test('hiding the tavik leaves nothing clickable', opts, () => {
-  const r = load({ boot: { v: 1, welcomed: true }, script: `TAVIK.menu('hide')` });
-  assert.deepEqual(r.posted.filter((m) => m.t === 'hits').pop().rects, []);
+test('hiding the tavik leaves nothing clickable, even when a card comes up meanwhile', opts, () => {
+  for (const then of ['', `TAVIK.sweep({ title: 'Inbox' }, true)`, `TAVIK.files({ kind: 'plan', total: 0, moves: [], left: {} })`]) {
+    const r = load({ boot: { v: 1, welcomed: true }, script: `TAVIK.menu('hide');` + then });
+    assert.deepEqual(r.errors, [], then);
+    assert.deepEqual(r.posted.filter((m) => m.t === 'hits').pop().rects, [], then);
+    assert.equal(r.card, null, then);
+  }
+  // Opening a card shows the tavik again, so the card takes clicks.
+  const r = load({ boot: { v: 1, welcomed: true }, script: `TAVIK.menu('hide'); TAVIK.menu('path')` });
+  assert.equal(r.card, 'Your path');
+  assert.ok(r.posted.filter((m) => m.t === 'hits').pop().rects.length >= 3);
 });
 
 test('a block survives a reload and coaching reaches the host', opts, () => {
