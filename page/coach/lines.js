@@ -17,7 +17,7 @@
       'The block has started. The rest of the world can wait.',
       'Strike! Now the quiet work.'
     ],
-    resume: ['Back in the dojo: your block continues, {left} to go.'],
+    resume: ['Welcome back: your block continues, {left} to go.'],
     paused: ['You stepped away, so the block clock is paused.'],
     back: ['Welcome back. The clock runs again.'],
     held: ['Paused. The block waits for you; press Resume when you are back.'],

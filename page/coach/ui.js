@@ -160,7 +160,7 @@
         h('div', { class: 'grid' },
           btn('▶ Start a session', function () { coach.startSession(); }, 'primary wide'),
           btn('Practice a block', function () { coach.practice(); }),
-          btn('Preview the takeover', function () { coach.previewDojo(); }),
+          btn('Preview the dojo', function () { coach.previewDojo(); }),
           btn('House rules', function () { coach.openCard('rules'); }),
           btn('Your path', function () { coach.openCard('path'); }),
           btn('Tidy my files', function () { coach.openTidy(); }),
@@ -263,7 +263,7 @@
         h('div', { class: 'row' },
           b.held ? btn('▶ Resume', function () { coach.resumeBlock(); }, 'primary', { id: 'resume' })
             : btn('⏸ Pause', function () { coach.pauseBlock(); }, '', { id: 'pause' }),
-          btn('+5 min', function () { coach.extendBlock(); }, '', { id: 'extend', disabled: b.planned + O.coach.EXTEND_MS > 240 * U.MIN }),
+          btn('+5 min', function () { coach.extendBlock(); }, '', { id: 'extend', disabled: b.planned + O.coach.EXTEND_MS > O.coach.MAX_BLOCK_MS }),
           btn('✓ Task done', function () { coach.taskDone(); }, b.held ? '' : 'primary')),
         h('div', { class: 'row tight' },
           btn('☕ Tea break (ends the block)', function () { coach.teaBreak(); }, 'quiet small'),

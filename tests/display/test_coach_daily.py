@@ -81,8 +81,8 @@ class Block(DailyTest):
         self.wait_no_card(talk)
         app.stop()
 
-        # Well past the block's planned end, the restarted page still holds it, paused.
-        time.sleep(30)
+        # Past the block's planned end, the restarted page still holds it, paused.
+        time.sleep(20)
         app, talk = self.start_coach()
         self.assertNotIn("flash", talk.types())
         self.assertNotIn("probe", talk.types())
@@ -94,7 +94,7 @@ class Block(DailyTest):
         resumed = self.press_first(app, talk, (lambda s: saved_block(s).get("pausedSince") is None and
                                                saved_block(s).get("phase") == "run", "the resume to be saved"))
         self.assertFalse(resumed["session"]["block"]["held"])
-        self.assertGreaterEqual(resumed["session"]["block"]["pausedMs"], 30_000)
+        self.assertGreaterEqual(resumed["session"]["block"]["pausedMs"], 20_000)
         self.keys("Escape")
         self.wait_no_card(talk)
         chime = talk.wait("probe", "the chime")
