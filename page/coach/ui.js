@@ -229,10 +229,10 @@
         h('label', { class: 'field', id: 'mins-label' }, 'Length'),
         lengths,
         coach.view.error ? h('p', { class: 'error', role: 'alert' }, coach.view.error) : null,
-        h('div', { class: 'row' },
+        h('p', { class: 'hint' }, 'Ctrl+Alt+B also begins. The dojo takes the screen for a breath; Space strikes.'),
+        h('div', { class: 'foot' }, h('div', { class: 'row' },
           btn('Begin in the dojo', function () { coach.beginFromDraft(); }, 'primary', { id: 'begin' }),
-          btn('End session', function () { coach.endSession(); }, 'quiet')),
-        h('p', { class: 'hint' }, 'Ctrl+Alt+B also begins. The dojo takes the screen for a breath; Space strikes.')];
+          btn('End session', function () { coach.endSession(); }, 'quiet')))];
     }
   };
 
