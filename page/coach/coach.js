@@ -16,10 +16,17 @@
   var PREVIEW_MS = 6000;
   var WHACK_MAX_MS = 8000;
   var BUBBLE_MS = 9000;
+  var EXTEND_MS = 5 * MIN;
+  var MAX_BLOCK_MS = 240 * MIN;
+  var TASK_MAX = 140;
+  // Titles quoted back in the bubble; the card shows them whole.
+  var QUOTE_MAX = 60;
 
   function Coach(opts) {
     opts = opts || {};
     this.post = opts.post || function () {};
+    // The end-of-block chime; the view makes the sound, the coach decides when.
+    this.chime = opts.chime || function () {};
     this.now = opts.now || Date.now;
     this.state = S.restore(opts.boot);
     this.digest = H.digest(opts.hq);
@@ -34,7 +41,7 @@
       previewUntil: 0, whackAt: 0, dojoAt: 0,
       draft: null, error: '', lastBlock: null, summary: null, beltUp: null, taskDone: null,
       tidy: { phase: 'idle', scopes: null, result: null },
-      sweep: null, sweepUnread: false
+      sweep: null, sweepUnread: false, rulesBefore: null
     };
   }
 
@@ -52,7 +59,13 @@
   // For a page about to go away: a save still waiting for its timer would be lost.
   C.saveNow = function () { this.persist(true); };
 
-  C.line = function (key, vars) { return L.say(key, vars, this.seed++); };
+  C.line = function (key, vars) {
+    var short = {};
+    Object.keys(vars || {}).forEach(function (k) {
+      short[k] = typeof vars[k] === 'string' ? U.shorten(vars[k], QUOTE_MAX) : vars[k];
+    });
+    return L.say(key, short, this.seed++);
+  };
 
   C.bubble = function (text, o) {
     o = o || {};
@@ -126,7 +139,7 @@
     return {
       phase: b.phase, practice: b.practice, planned: b.planned,
       focused: this.focused(b, now), remaining: this.remaining(b, now),
-      paused: b.pausedSince !== null, task: s.task ? s.task.title : '',
+      paused: b.pausedSince !== null, held: b.held, task: s.task ? s.task.title : '',
       project: s.project ? this.projectName(s.project) : '', mins: Math.round(b.planned / MIN),
       nudges: b.nudges
     };
@@ -187,7 +200,7 @@
       var t = this.taskOptions().filter(function (x) { return x.id === d.taskId; })[0];
       if (t) return { id: t.id, title: t.title, hq: true };
     }
-    var text = String(d.text || '').trim();
+    var text = U.clip(String(d.text || '').trim(), TASK_MAX);
     return text ? { id: '', title: text, hq: false } : null;
   };
 
@@ -213,14 +226,16 @@
     s.project = practice ? s.project : U.str(want.project);
     s.brk = null;
     if (!practice) { s.mins = mins; st.prefs.mins = mins; st.prefs.project = s.project; }
-    s.block = { phase: 'dojo', s: this.now(), planned: mins * MIN, pausedMs: 0, pausedSince: null,
+    s.block = { phase: 'dojo', s: this.now(), planned: mins * MIN, pausedMs: 0, pausedSince: null, held: false,
       practice: practice, esc: R.newEscalation(), nudges: 0 };
     this.view.mode = 'dojo';
     this.view.dojoAt = this.now();
     this.view.card = null;
     this.view.draft = null;
     this.view.error = '';
-    this.send({ t: 'takeover', on: true, hide: true });
+    // Whatever is in front is usually the user's own work: only a window that
+    // breaks a house rule is worth hiding before the block begins.
+    this.send({ t: 'takeover', on: true, hide: !!R.check(st.rules, this.lastSample) });
     this.send({ t: 'strike', on: true });
     this.changed(true);
     return true;
@@ -271,8 +286,12 @@
         s.count += 1;
         s.ms += focused;
       }
-      if (s.project && e - b.s >= MIN) {
-        var entry = { p: s.project, s: b.s, e: e };
+      // The log's span is the time worked: a block ended while paused ends
+      // where the pause began, and its start moves on by the time paused.
+      var workEnd = b.pausedSince !== null ? Math.max(b.s, Math.min(e, b.pausedSince)) : e;
+      var worked = completed ? b.planned : this.focused(b, workEnd);
+      if (s.project && worked >= MIN) {
+        var entry = { p: s.project, s: workEnd - worked, e: workEnd };
         if (rec.task) entry.note = rec.task;
         this.send({ t: 'timelog', entry: entry });
       }
@@ -302,15 +321,51 @@
     var rec = this.finishBlock(true, e);
     if (!rec) return;
     var mins = U.minutes(rec.focused);
+    // Said aloud and rung only when it just happened, not when a reload finds it long over.
+    var fresh = this.now() - e < MIN;
     if (rec.practice) this.bubble(this.line('practiceDone'));
     else if (this.view.beltUp) this.bubble(this.line('belt', { belt: this.view.beltUp.name }), { tone: 'joy' });
-    // Said aloud only when it just happened, not when a reload finds it long over.
-    else this.bubble(this.line('done', { mins: mins, task: rec.task }),
-      { tone: 'joy', speak: this.state.rules.speak && this.now() - e < MIN });
+    else this.bubble(this.line('done', { mins: mins, task: rec.task }), { tone: 'joy', speak: this.state.rules.speak && fresh });
+    if (fresh) {
+      if (this.state.rules.chime) this.chime();
+      if (this.state.rules.flash) this.send({ t: 'flash' });
+    }
     this.view.taskDone = null;
     this.view.card = 'done';
     if (s.practiceOnly) this.closeSession();
     this.changed(true);
+  };
+
+  // A pause the user asked for: unlike the away pause it waits for "Resume",
+  // whatever the activity says, and nothing is nudged meanwhile.
+  C.pauseBlock = function () {
+    var b = this.block();
+    if (!b || b.phase !== 'run' || b.held) return false;
+    if (b.pausedSince === null) b.pausedSince = this.now();
+    b.held = true;
+    this.bubble(this.line('held'));
+    this.changed(true);
+    return true;
+  };
+
+  C.resumeBlock = function () {
+    var b = this.block();
+    if (!b || b.phase !== 'run' || b.pausedSince === null) return false;
+    b.pausedMs += Math.max(0, this.now() - b.pausedSince);
+    b.pausedSince = null;
+    b.held = false;
+    this.bubble(this.line('back'));
+    this.changed(true);
+    return true;
+  };
+
+  C.extendBlock = function () {
+    var b = this.block();
+    if (!b || b.phase !== 'run' || b.planned + EXTEND_MS > MAX_BLOCK_MS) return false;
+    b.planned += EXTEND_MS;
+    this.bubble(this.line('extended', { left: U.minutes(this.remaining(b, this.now()) + MIN - 1) }));
+    this.changed(true);
+    return true;
   };
 
   // --- menu commands ------------------------------------------------------
@@ -427,6 +482,11 @@
 
   C.openCard = function (name) {
     if (name === 'setup') this.currentDraft();
+    // A card over a click-through panel would ignore every click.
+    if (this.view.hidden) {
+      this.view.hidden = false;
+      this.bubble(this.line('shown'));
+    }
     this.view.card = name;
     if (name === 'tidy' && this.view.sweep) this.view.sweepUnread = false;
     if (name === 'sweep') this.view.sweepUnread = false;
@@ -484,7 +544,7 @@
     if (!U.isObj(sample)) return;
     this.lastSample = sample;
     var s = this.state.session, b = s && s.block;
-    if (!b || b.phase !== 'run' || this.view.mode !== 'normal' && this.view.mode !== 'whack') return;
+    if (!b || b.phase !== 'run' || b.held || this.view.mode !== 'normal' && this.view.mode !== 'whack') return;
     var now = this.now(), rules = this.state.rules;
     var idleSec = U.num(sample.idle, 0, 0);
     var idle = R.isIdle(rules, sample);
@@ -531,12 +591,25 @@
   };
 
   C.setRules = function (patch) {
+    this.view.rulesBefore = null;
     var merged = Object.assign({}, this.state.rules, patch);
     this.state.rules = R.sanitize(merged);
     this.changed(false);
   };
 
-  C.resetRules = function () { this.state.rules = R.sanitize(null); this.changed(false); };
+  // Restoring the defaults can be taken back once.
+  C.resetRules = function () {
+    this.view.rulesBefore = this.state.rules;
+    this.state.rules = R.sanitize(null);
+    this.changed(false);
+  };
+
+  C.undoResetRules = function () {
+    if (!this.view.rulesBefore) return;
+    this.state.rules = this.view.rulesBefore;
+    this.view.rulesBefore = null;
+    this.changed(false);
+  };
 
   // --- tidy and sweeps ----------------------------------------------------
 
@@ -665,5 +738,5 @@
   };
 
   return { Coach: Coach, PRACTICE_MINS: PRACTICE_MINS, BREAK_MS: BREAK_MS, PREVIEW_MS: PREVIEW_MS,
-    WHACK_MAX_MS: WHACK_MAX_MS };
+    WHACK_MAX_MS: WHACK_MAX_MS, EXTEND_MS: EXTEND_MS, MAX_BLOCK_MS: MAX_BLOCK_MS, TASK_MAX: TASK_MAX };
 });

@@ -113,6 +113,15 @@
     return hit ? hit.key : '';
   }
 
+  // The name to show beside a task: to-do items often carry only a project
+  // key, which the time log's projects may name.
+  function projectLabel(t, list) {
+    if (t.projectName) return t.projectName;
+    var key = suggestProject(t, list);
+    var p = list.filter(function (x) { return x.key === key; })[0];
+    return p ? p.name : U.str(t.project).replace(/^proj-/, '');
+  }
+
   return { digest: digest, options: options, isEmpty: isEmpty, dueText: dueText, label: label,
-    projects: projects, running: running, suggestProject: suggestProject };
+    projects: projects, running: running, suggestProject: suggestProject, projectLabel: projectLabel };
 });

@@ -17,9 +17,12 @@
       'The block has started. The rest of the world can wait.',
       'Strike! Now the quiet work.'
     ],
-    resume: ['Back in the dojo: your block continues, {left} to go.'],
+    resume: ['Welcome back: your block continues, {left} to go.'],
     paused: ['You stepped away, so the block clock is paused.'],
     back: ['Welcome back. The clock runs again.'],
+    held: ['Paused. The block waits for you; press Resume when you are back.'],
+    extended: ['Five more minutes: {left} to go.'],
+    shown: ['Your tavik is back in its corner, so this card takes clicks.'],
     nudge1: [
       '{what} can wait. Back to “{task}”.',
       'Is {what} part of “{task}”? Master Tolm thinks not.'
@@ -42,13 +45,13 @@
     belt: ['You have earned the {belt} belt. Bow, and keep going.'],
     practiceDone: ['Practice done. That is how a block feels. Ready for a real one?'],
     taskDone: ['“{task}” is done. Rest a moment, then choose the next.'],
-    noTask: ['No task is picked yet. Open the dojo with Ctrl+Alt+B to choose one.'],
+    noTask: ['No task is picked yet. Press Ctrl+Alt+B to choose one.'],
     teaStart: ['Tea break: five minutes. Stand up, look far away.'],
     teaOver: ['Tea is finished. Shall we strike again?'],
     ended: ['Session over: {count} and {mins} of focus. Good work.'],
     endedEmpty: ['Session ended. Tomorrow the pond is still here.'],
-    noSession: ['No session is running. Open the dojo to start one.'],
-    midBlock: ['You are mid-block. Finish it first, or end it from the dojo.'],
+    noSession: ['No session is running. Click your tavik to start one.'],
+    midBlock: ['You are mid-block. Finish it first, or end it from its card.'],
     sweep: ['A new inbox sweep arrived: {title}.'],
     copied: ['Copied. Paste it wherever you keep score.']
   };

@@ -17,7 +17,8 @@
     idleLimit: 120,
     speak: true,
     flash: true,
-    whack: true
+    whack: true,
+    chime: true
   };
 
   var LIMITS = { scrollLimit: [10, 1800], idleLimit: [30, 3600] };
@@ -54,7 +55,7 @@
       var v = U.num(r[k], DEFAULTS[k], LIMITS[k][0], LIMITS[k][1]);
       out[k] = Math.round(v);
     });
-    ['speak', 'flash', 'whack'].forEach(function (k) {
+    ['speak', 'flash', 'whack', 'chime'].forEach(function (k) {
       out[k] = typeof r[k] === 'boolean' ? r[k] : DEFAULTS[k];
     });
     return out;

@@ -32,6 +32,7 @@
     return {
       phase: b.phase, s: b.s, planned: b.planned,
       pausedMs: U.num(b.pausedMs, 0, 0), pausedSince: typeof b.pausedSince === 'number' ? b.pausedSince : null,
+      held: b.held === true && typeof b.pausedSince === 'number',
       practice: !!b.practice, esc: R.restoreEscalation(b.esc), nudges: Math.round(U.num(b.nudges, 0, 0))
     };
   }

@@ -22,7 +22,7 @@
     { key: 'desktop', label: 'Desktop', hint: 'gathered into Downloads' },
     { key: 'downloads', label: 'Downloads' },
     { key: 'documents', label: 'Documents' },
-    { key: 'claude', label: 'CLAUDE workspace', hint: 'top level only' }
+    { key: 'claude', label: 'Your workspace folder', hint: 'top level only' }
   ];
 
   var PER_GROUP = 40;

@@ -14,8 +14,35 @@
     } catch (e) { /* no host: a plain browser preview */ }
   }
 
+  // A short two-note chime made on the spot: nothing to fetch, and the panel
+  // may play sound without a gesture. A page that cannot make sound stays
+  // quiet; the flash and the spoken line still mark the end.
+  var audio = null;
+  function chime() {
+    try {
+      var Ctx = root.AudioContext || root.webkitAudioContext;
+      if (!Ctx) return;
+      audio = audio || new Ctx();
+      if (audio.state === 'suspended' && audio.resume) audio.resume();
+      var t0 = audio.currentTime + 0.02;
+      [[880, 0], [1318.5, 0.18]].forEach(function (note) {
+        var osc = audio.createOscillator(), gain = audio.createGain();
+        osc.type = 'sine';
+        osc.frequency.value = note[0];
+        var at = t0 + note[1];
+        gain.gain.setValueAtTime(0.0001, at);
+        gain.gain.exponentialRampToValueAtTime(0.25, at + 0.02);
+        gain.gain.exponentialRampToValueAtTime(0.0001, at + 0.9);
+        osc.connect(gain);
+        gain.connect(audio.destination);
+        osc.start(at);
+        osc.stop(at + 1);
+      });
+    } catch (e) { /* no audio device: the other cues carry the end */ }
+  }
+
   function make(boot) {
-    return new O.coach.Coach({ post: post, now: function () { return Date.now(); },
+    return new O.coach.Coach({ post: post, chime: chime, now: function () { return Date.now(); },
       boot: boot, hq: root.TAVIK_HQ, time: root.TAVIK_TIME });
   }
   var coach;
@@ -69,7 +96,7 @@
 
   var $ = function (id) { return doc.getElementById(id); };
   var els = { stage: $('stage'), dojo: $('dojo'), whack: $('whack'), card: $('card'), dock: $('dock'),
-    frog: $('frog'), bubble: $('bubble'), badge: $('badge'), corner: $('corner') };
+    frog: $('frog'), bubble: $('bubble'), badge: $('badge'), corner: $('corner'), tip: $('tip') };
 
   function beltColor() { return P.beltFor(coach.pathStats().total).belt.color; }
 
@@ -78,19 +105,16 @@
   function header(title, closable) {
     return h('header', null, h('h2', { id: 'card-title', tabindex: '-1' }, title),
       closable === false ? null : h('button', { type: 'button', class: 'x', 'aria-label': 'Close', title: 'Close (Esc)',
-        onclick: function () { coach.closeCard(); } }, '×'));
+        onclick: function () { closeCard(); } }, '×'));
   }
+
+  var CHOOSE_FOLDER = '“Choose CLAUDE folder…”';
 
   function workspaceHint() {
     return h('div', { class: 'note warn small' },
-      'No tasks from your HQ yet. To see them here, choose your CLAUDE folder (the one that holds ',
-      h('code', null, 'dashboards/command-center.html'), ') from the 🐸 tray menu: “Choose CLAUDE folder…”. ',
+      'No tasks from your workspace folder yet. To see them here, choose your workspace folder (the one that holds ',
+      h('code', null, 'dashboards/command-center.html'), ') from the 🐸 tray menu: ' + CHOOSE_FOLDER + '. ',
       'You can always type a task instead.');
-  }
-
-  function hiddenHint() {
-    return coach.view.hidden ? h('p', { class: 'note warn small' },
-      'Your tavik is hidden, so clicks pass through this panel. Use the keyboard, or choose “Show / hide your tavik” in the tray.') : null;
   }
 
   // Every card the view can show. `build` makes its content; `key` lists what
@@ -110,11 +134,13 @@
     key: function () { return [H.isEmpty(coach.digest)]; },
     build: function () {
       return [header('Meet your tavik'),
-        h('p', null, 'I sit in this corner and keep you on one task at a time. Master Tolm speaks through me.'),
+        h('p', null, 'Your tavik is the frog in this corner; click it to open its card. Master Tolm is your coach: ',
+          'what he says appears in the bubble beside the frog, and aloud where your system can speak.'),
         h('ul', null,
           h('li', null, 'Start a session and pick one task. The dojo takes the screen for one breath, then you work.'),
-          h('li', null, 'Break a house rule during a block and I nudge you: gently first, louder if you stay.'),
-          h('li', null, h('kbd', null, 'Ctrl'), '+', h('kbd', null, 'Alt'), '+', h('kbd', null, 'B'), ' opens the dojo from anywhere; the 🐸 tray menu has the rest.')),
+          h('li', null, 'Break a house rule during a block and Master Tolm nudges you: gently first, louder if you stay.'),
+          h('li', null, 'When a block ends you hear a chime and the screen flashes once.'),
+          h('li', null, h('kbd', null, 'Ctrl'), '+', h('kbd', null, 'Alt'), '+', h('kbd', null, 'B'), ' opens your tavik’s card from anywhere; the 🐸 tray menu has the rest.')),
         H.isEmpty(coach.digest) ? workspaceHint() : null,
         h('div', { class: 'row' },
           btn('Start a session', function () { coach.dismissWelcome(); coach.startSession(); }, 'primary'),
@@ -128,13 +154,13 @@
     key: sweepKey,
     build: function () {
       var st = coach.pathStats();
-      return [header('The dojo'), hiddenHint(),
+      return [header('Home'),
         h('p', { class: 'muted' }, st.belt.belt.name + ' belt · ' + U.hours(st.total) + ' focused · ' +
           U.plural(st.today.blocks, 'block') + ' today'),
         h('div', { class: 'grid' },
           btn('▶ Start a session', function () { coach.startSession(); }, 'primary wide'),
           btn('Practice a block', function () { coach.practice(); }),
-          btn('Preview the takeover', function () { coach.previewDojo(); }),
+          btn('Preview the dojo', function () { coach.previewDojo(); }),
           btn('House rules', function () { coach.openCard('rules'); }),
           btn('Your path', function () { coach.openCard('path'); }),
           btn('Tidy my files', function () { coach.openTidy(); }),
@@ -146,18 +172,18 @@
   function taskChoices(d) {
     var opts = coach.taskOptions(), now = coach.now();
     if (!opts.length) return [workspaceHint()];
-    var list = h('div', { class: 'tasks', role: 'radiogroup', 'aria-label': 'Tasks from your HQ' });
+    var list = h('div', { class: 'tasks', role: 'radiogroup', 'aria-label': 'Tasks from your workspace folder' });
     var group = null;
     opts.forEach(function (t, i) {
       if (t.group !== group) {
         group = t.group;
         list.appendChild(h('div', { class: 'group' }, group === 'focus' ? 'Today’s focus' : 'To do'));
       }
-      var meta = [t.projectName, t.priority, t.due ? H.dueText(t.due, now) : ''].filter(Boolean).join(' · ');
+      var meta = [H.projectLabel(t, coach.projects), t.priority, t.due ? H.dueText(t.due, now) : ''].filter(Boolean).join(' · ');
       list.appendChild(h('label', { class: 'choice' },
         h('input', { type: 'radio', name: 'task', id: 'task-' + i, value: t.id, checked: d.taskId === t.id,
           onchange: function () { coach.setDraft({ taskId: t.id, text: '' }); render(true); } }),
-        h('span', null, H.label(t), meta ? h('span', { class: 'meta' }, meta) : null)));
+        h('span', { dir: 'auto' }, H.label(t), meta ? h('span', { class: 'meta' }, meta) : null)));
     });
     return [list];
   }
@@ -174,59 +200,74 @@
       var d = coach.currentDraft();
       var run = coach.running;
       var projSel = h('select', { id: 'project', onchange: function (e) { coach.setDraft({ project: e.target.value }); render(true); } },
-        h('option', { value: '', selected: !d.project }, coach.projects.length ? 'No project (not logged to HQ time)' : 'No projects in your time log'),
+        h('option', { value: '', selected: !d.project }, coach.projects.length ? 'No project (not in your time log)' : 'No projects in your time log'),
         coach.projects.map(function (p) { return h('option', { value: p.key, selected: d.project === p.key }, p.name); }));
       var lengths = h('div', { class: 'seg', role: 'radiogroup', 'aria-label': 'Block length' },
         S.LENGTHS.map(function (m) {
           return h('label', null, h('input', { type: 'radio', name: 'mins', id: 'mins-' + m, value: String(m), checked: d.mins === m,
             onchange: function () { coach.setDraft({ mins: m }); } }), h('span', null, m + ' min'));
         }));
-      return [header('Next block'), hiddenHint(),
+      return [header('Next block'),
         h('label', { class: 'field', id: 'task-label' }, 'What is this block for?'),
         taskChoices(d),
         h('label', { class: 'field', for: 'task-text' }, coach.taskOptions().length ? 'Or something else' : 'Task'),
         h('input', { type: 'text', id: 'task-text', placeholder: 'e.g. Draft the launch email', value: d.text,
-          autocomplete: 'off', maxlength: '140',
+          autocomplete: 'off', dir: 'auto', 'aria-describedby': 'task-count',
           oninput: function (e) {
             coach.setDraft({ text: e.target.value, taskId: e.target.value.trim() ? '' : d.taskId });
+            taskCount($('task-count'), e.target.value);
             Array.prototype.forEach.call(doc.querySelectorAll('input[name=task]'), function (r) { r.checked = r.value === coach.view.draft.taskId; });
           },
           // Stopped here: the same Enter reaching the page's own handler would
           // find the dojo already open and strike straight through it.
           onkeydown: function (e) { if (e.key === 'Enter') { e.preventDefault(); e.stopPropagation(); coach.beginFromDraft(); } } }),
+        taskCount(h('p', { class: 'hint count', id: 'task-count', 'aria-live': 'polite' }), d.text),
         h('label', { class: 'field', for: 'project' }, 'Project'),
         projSel,
-        run ? h('p', { class: 'note small' }, 'HQ is timing “' + run.name + '” right now' + (run.s ? ' (since ' + U.clock(run.s) + ')' : '') + '. ' +
-          (d.project === run.p ? 'HQ keeps that time, so this block will not be logged twice.' : 'Pick it here if this block is part of it.')) : null,
+        run ? h('p', { class: 'note small' }, 'Your time log is timing “' + run.name + '” right now' + (run.s ? ' (since ' + U.clock(run.s) + ')' : '') + '. ' +
+          (d.project === run.p ? 'It keeps that time, so this block will not be logged twice.' : 'Pick it here if this block is part of it.')) : null,
         h('label', { class: 'field', id: 'mins-label' }, 'Length'),
         lengths,
         coach.view.error ? h('p', { class: 'error', role: 'alert' }, coach.view.error) : null,
-        h('div', { class: 'row' },
+        h('p', { class: 'hint' }, 'Ctrl+Alt+B also begins. The dojo takes the screen for a breath; Space strikes.'),
+        h('div', { class: 'foot' }, h('div', { class: 'row' },
           btn('Begin in the dojo', function () { coach.beginFromDraft(); }, 'primary', { id: 'begin' }),
-          btn('End session', function () { coach.endSession(); }, 'quiet')),
-        h('p', { class: 'hint' }, 'Ctrl+Alt+B also begins. The dojo takes the screen for a breath; Space strikes.')];
+          btn('End session', function () { coach.endSession(); }, 'quiet')))];
     }
   };
+
+  // Shown near the limit only: past it the task is cut at its last whole word.
+  function taskCount(el, text) {
+    var max = O.coach.TASK_MAX, n = U.length(String(text || '').trim());
+    el.textContent = n > max ? (n - max) + ' characters over: the task is cut at the last whole word before ' + max + '.'
+      : n > max - 20 ? (max - n) + ' characters left' : '';
+    el.classList.toggle('error', n > max);
+    return el;
+  }
 
   cards.block = {
     focus: 'control',
     key: function () {
       var b = coach.blockInfo();
-      return [b && [b.phase, b.paused, b.task, b.project].join('|')];
+      return [b && [b.phase, b.paused, b.held, b.task, b.project, b.planned].join('|')];
     },
     build: function () {
       var b = coach.blockInfo();
       if (!b) return cards.home.build();
-      return [header(b.practice ? 'Practice block' : 'In a block'), hiddenHint(),
-        h('p', { class: 'muted' }, b.task || 'Your task', b.project ? ' · ' + b.project : ''),
+      return [header(b.held ? 'Block paused' : b.practice ? 'Practice block' : 'In a block'),
+        h('p', { class: 'muted' }, h('span', { dir: 'auto' }, b.task || 'Your task'), b.project ? ' · ' + b.project : ''),
         h('div', { class: 'big', 'data-live': 'left', 'aria-label': 'Time left' }, U.countdown(b.remaining)),
         h('div', { class: 'bar', role: 'progressbar', 'aria-label': 'Block progress', 'aria-valuemin': '0', 'aria-valuemax': '100' },
           h('i', { 'data-live': 'progress' })),
         h('p', { class: 'small', 'data-live': 'state' }),
         h('div', { class: 'row' },
-          btn('✓ Task done', function () { coach.taskDone(); }, 'primary'),
-          btn('☕ Tea break', function () { coach.teaBreak(); }),
-          btn('End session', function () { coach.endSession(); }, 'quiet'))];
+          b.held ? btn('▶ Resume', function () { coach.resumeBlock(); }, 'primary', { id: 'resume' })
+            : btn('⏸ Pause', function () { coach.pauseBlock(); }, '', { id: 'pause' }),
+          btn('+5 min', function () { coach.extendBlock(); }, '', { id: 'extend', disabled: b.planned + O.coach.EXTEND_MS > O.coach.MAX_BLOCK_MS }),
+          btn('✓ Task done', function () { coach.taskDone(); }, b.held ? '' : 'primary')),
+        h('div', { class: 'row tight' },
+          btn('☕ Tea break (ends the block)', function () { coach.teaBreak(); }, 'quiet small'),
+          btn('End session', function () { coach.endSession(); }, 'quiet small'))];
     }
   };
 
@@ -241,9 +282,9 @@
       var v = coach.view, b = v.lastBlock, s = coach.state.session;
       var title = v.taskDone ? 'Task done' : b && b.practice ? 'Practice done' : b && b.completed ? 'Block complete' : 'Block ended';
       var kids = [header(title)];
-      if (v.taskDone) kids.push(h('p', null, '“' + v.taskDone.title + '”', v.taskDone.hq ? ' is marked done in your HQ inbox.' : ' is done.'));
+      if (v.taskDone) kids.push(h('p', null, h('bdi', null, '“' + v.taskDone.title + '”'), v.taskDone.hq ? ' is marked done in your workspace’s task inbox.' : ' is done.'));
       if (b) {
-        kids.push(h('p', null, U.minutes(b.focused) + ' focused' + (b.task ? ' on “' + b.task + '”' : '') + ', ' + U.clock(b.s) + '–' + U.clock(b.e) + '.'));
+        kids.push(h('p', null, U.minutes(b.focused) + ' focused', b.task ? [' on ', h('bdi', null, '“' + b.task + '”')] : null, ', ' + U.clock(b.s) + '–' + U.clock(b.e) + '.'));
         if (b.practice) kids.push(h('p', { class: 'muted small' }, 'Practice blocks are not logged or counted.'));
         else if (b.p && b.e - b.s >= U.MIN) kids.push(h('p', { class: 'muted small' }, 'Logged to ' + coach.projectName(b.p) + ' in your time log.'));
         else if (!b.p) kids.push(h('p', { class: 'muted small' }, 'No project, so it counts on your path but not in the time log.'));
@@ -252,10 +293,11 @@
         h('div', null, h('b', null, v.beltUp.name + ' belt earned!'), h('div', { class: 'small' }, 'For ' + v.beltUp.hours + ' hours of focused time.'))));
       kids.push(h('div', { class: 'row' },
         btn('☕ 5-minute tea break', function () { coach.teaBreak(); }, 'primary'),
-        btn(s ? 'Another block' : 'Start a session', function () { if (s) coach.openCard('setup'); else coach.startSession(); }),
-        s && s.task ? btn('✓ Current task done', function () { coach.taskDone(); }) : null,
-        b ? btn('Copy summary', function () { coach.copySummary(); }) : null,
-        s ? btn('End session', function () { coach.endSession(); }, 'quiet') : null));
+        btn(s ? 'Another block' : 'Start a session', function () { if (s) coach.openCard('setup'); else coach.startSession(); })),
+        h('div', { class: 'row tight' },
+          s && s.task ? btn('✓ Task done', function () { coach.taskDone(); }, 'quiet small') : null,
+          b ? btn('Copy summary', function () { coach.copySummary(); }, 'quiet small') : null,
+          s ? btn('End session', function () { coach.endSession(); }, 'quiet small') : null));
       if (v.sweepUnread) kids.push(h('p', null, btn('● New inbox sweep', function () { coach.openCard('sweep'); }, 'quiet')));
       return kids;
     }
@@ -265,7 +307,7 @@
     focus: 'control',
     key: function () { var s = coach.state.session; return [s && s.brk && s.brk.s]; },
     build: function () {
-      return [header('Tea break'), hiddenHint(),
+      return [header('Tea break'),
         h('p', null, 'Stand up, drink something, look at something far away.'),
         h('div', { class: 'big', 'data-live': 'break' }),
         h('div', { class: 'row' },
@@ -287,13 +329,13 @@
         h('div', { class: 'row' },
           btn('Copy summary', function () { coach.copySummary(); }, 'primary'),
           btn('Your path', function () { coach.openCard('path'); }),
-          btn('Close', function () { coach.closeCard(); }, 'quiet'))];
+          btn('Close', function () { closeCard(); }, 'quiet'))];
     }
   };
 
   function ruleText(id, label, hint, list) {
     return [h('label', { class: 'field', for: id }, label), h('p', { class: 'hint', id: id + '-hint' }, hint),
-      h('textarea', { id: id, rows: '4', 'aria-describedby': id + '-hint', spellcheck: 'false' }, list.join('\n'))];
+      h('textarea', { id: id, rows: '4', 'aria-describedby': id + '-hint', spellcheck: 'false', dir: 'auto' }, list.join('\n'))];
   }
 
   function currentSuggestion() {
@@ -310,8 +352,42 @@
     return {
       sites: R.parseList($('r-sites').value), words: R.parseList($('r-words').value), apps: R.parseList($('r-apps').value),
       scrollLimit: Number($('r-scroll').value), idleLimit: Number($('r-idle').value),
-      speak: $('r-speak').checked, flash: $('r-flash').checked, whack: $('r-whack').checked
+      speak: $('r-speak').checked, flash: $('r-flash').checked, whack: $('r-whack').checked, chime: $('r-chime').checked
     };
+  }
+
+  // Whether the rules form holds changes that "Save rules" has not kept.
+  function rulesUnsaved() {
+    if (shown.card !== 'rules' || !$('r-sites')) return false;
+    var now = R.sanitize(Object.assign({}, coach.state.rules, readRules()));
+    return JSON.stringify(now) !== JSON.stringify(coach.state.rules);
+  }
+
+  // A question asked inside the card, over its sticky footer: `answers` are
+  // [label, action, class] triples; any answer takes the question away.
+  function ask(text, answers) {
+    var foot = els.card.querySelector('.foot');
+    if (!foot) return;
+    var old = foot.querySelector('.ask');
+    if (old) old.remove();
+    var box = h('div', { class: 'ask note warn', role: 'alertdialog', 'aria-label': text },
+      h('p', null, text),
+      h('div', { class: 'row' }, answers.map(function (a) {
+        return btn(a[0], function () { box.remove(); scheduleHits(); a[1](); }, a[2]);
+      })));
+    foot.insertBefore(box, foot.firstChild);
+    var first = box.querySelector('.btn');
+    if (first) first.focus({ preventScroll: true });
+    scheduleHits();
+  }
+
+  // Every way of closing a card by hand comes here, so unsaved rules are
+  // never dropped without a word.
+  function closeCard(then) {
+    var done = function () { coach.closeCard(); if (then) then(); };
+    if (!rulesUnsaved()) { done(); return; }
+    ask('Your rule changes are not saved.', [['Keep editing', function () { var t = $('r-sites'); if (t) t.focus(); }, 'primary'],
+      ['Discard', done, 'quiet']]);
   }
 
   // "Add youtube.com": whatever is in front right now, one click from a rule.
@@ -337,13 +413,13 @@
 
   cards.rules = {
     focus: 'control',
-    key: function () { return [JSON.stringify(coach.state.rules)]; },
+    key: function () { return [JSON.stringify(coach.state.rules), !!coach.view.rulesBefore]; },
     build: function () {
       var r = coach.state.rules;
       var status = h('span', { class: 'small muted', role: 'status', id: 'rules-status' });
       var read = readRules;
       function save(r) { coach.setRules(r); render(true); var s = $('rules-status'); if (s) s.textContent = 'Saved.'; }
-      return [header('House rules'), hiddenHint(),
+      return [header('House rules'),
         h('p', { class: 'small muted' }, 'During a block, breaking a rule earns a graded answer: a word in the bubble, then a spoken line, then a screen flash, then whack mode. Never more than one step a minute, and never while you are away.'),
         ruleText('r-sites', 'Distracting sites', 'One address per line; youtube.com also covers m.youtube.com, reddit.com/r/all only that part.', r.sites),
         ruleText('r-words', 'Title words', 'Whole words in a window or tab title, for browsers that do not share their address.', r.words),
@@ -357,11 +433,19 @@
         h('div', { class: 'checks', style: 'margin-top:10px' },
           h('label', null, h('input', { type: 'checkbox', id: 'r-speak', checked: r.speak }), 'Master Tolm may speak aloud'),
           h('label', null, h('input', { type: 'checkbox', id: 'r-flash', checked: r.flash }), 'Flash the screen'),
-          h('label', null, h('input', { type: 'checkbox', id: 'r-whack', checked: r.whack }), 'Whack mode (the tavik leaps across the screen; your clicks still work)')),
-        h('div', { class: 'row' },
-          btn('Save rules', function () { save(read()); }, 'primary', { id: 'rules-save' }),
-          btn('Restore defaults', function () { coach.resetRules(); render(true); }, 'quiet'),
-          status)];
+          h('label', null, h('input', { type: 'checkbox', id: 'r-whack', checked: r.whack }), 'Whack mode (the tavik leaps across the screen; your clicks still work)'),
+          h('label', null, h('input', { type: 'checkbox', id: 'r-chime', checked: r.chime }), 'Chime when a block ends')),
+        h('div', { class: 'foot' },
+          h('div', { class: 'row' },
+            btn('Save rules', function () { save(read()); }, 'primary', { id: 'rules-save' }),
+            btn('Restore defaults', function () {
+              ask('Replace all your rules and lists with the defaults?', [
+                ['Restore defaults', function () { coach.resetRules(); render(true); restored(); }, 'primary'],
+                ['Cancel', function () {}, 'quiet']]);
+            }, 'quiet', { id: 'rules-reset' }),
+            coach.view.rulesBefore ? btn('Undo restore', function () { coach.undoResetRules(); render(true); }, 'quiet', { id: 'rules-undo' }) : null,
+            status))];
+      function restored() { var s = $('rules-status'); if (s) s.textContent = 'Defaults restored.'; }
     }
   };
 
@@ -372,7 +456,7 @@
       var st = coach.pathStats(), b = st.belt;
       var maxDay = Math.max.apply(null, st.week.map(function (d) { return d.blocks; }).concat([1]));
       var maxProj = st.projects.length ? st.projects[0].ms : 1;
-      return [header('Your path'), hiddenHint(),
+      return [header('Your path'),
         h('div', { class: 'belt-now' }, svg(O.frog(b.belt.color)),
           h('div', { style: 'flex:1' }, h('b', null, b.belt.name + ' belt'),
             h('div', { class: 'small muted' }, U.hours(st.total) + ' focused' + (b.next ? ' · ' + U.hours(b.toNext) + ' to ' + b.next.name : ' · the top of the path')),
@@ -401,7 +485,7 @@
         })) : h('p', { class: 'muted small' }, 'Finish a block to start your path.'),
         h('h3', null, 'Last blocks'),
         st.recent.length ? h('ul', { class: 'recent' }, st.recent.map(function (r) {
-          return h('li', null, h('b', null, r.task), h('br'),
+          return h('li', null, h('b', { dir: 'auto' }, r.task), h('br'),
             h('span', { class: 'muted small' }, U.dayKey(r.s) + ' ' + U.clock(r.s) + ' · ' + U.minutes(r.focused) +
               (r.project ? ' · ' + r.project : '') + (r.completed ? '' : ' · ended early')));
         })) : h('p', { class: 'muted small' }, 'No blocks yet.')];
@@ -467,7 +551,7 @@
       var ran = t.phase === 'ran' ? r : null;
       if (ran) {
         body.push(h('p', null, h('b', null, ran.headline)));
-        if (ran.noWorkspace) body.push(h('p', { class: 'note warn small' }, 'No CLAUDE folder is chosen, so no report or undo record was written. Choose one from the 🐸 tray menu (“Choose CLAUDE folder…”) before the next tidy.'));
+        if (ran.noWorkspace) body.push(h('p', { class: 'note warn small' }, 'No workspace folder is chosen, so no report or undo record was written. Choose one from the 🐸 tray menu (' + CHOOSE_FOLDER + ') before the next tidy.'));
         body.push(h('div', { class: 'row' },
           ran.report ? btn('Open the report', function () { coach.openReport(ran.report); }, 'primary') : null,
           ran.report ? btn('Undo this tidy', function () { coach.undoTidy(); }) : null,
@@ -478,10 +562,9 @@
       }
       if (t.phase === 'undone' && r) {
         body.push(h('p', null, h('b', null, r.headline)),
-          h('div', { class: 'row' }, btn('Undo the tidy before', function () { coach.undoTidy(); }),
-            btn('Look again', function () { coach.planTidy(); }, 'quiet')));
+          h('div', { class: 'row' }, btn('Look again', function () { coach.planTidy(); }, 'quiet')));
       }
-      return [header('Tidy my files'), hiddenHint(),
+      return [header('Tidy my files'),
         h('p', { class: 'small muted' }, 'Loose files move into 📄 Docs, 📸 Images, 🎬 Video and 🗂 To Review. Nothing is ever deleted, and every tidy can be undone.'),
         scopeBox, body,
         coach.view.sweep ? [h('h3', null, 'Inbox report'), sweepBlock(coach.view.sweep)] : null];
@@ -494,8 +577,8 @@
     build: function () {
       var sw = coach.view.sweep;
       if (!sw) return [header('Inbox sweep'), h('p', { class: 'muted' }, 'No inbox sweep yet.')];
-      return [header(sw.isNew ? 'New inbox sweep' : 'Inbox sweep'), hiddenHint(), sweepBlock(sw),
-        h('div', { class: 'row' }, btn('Tidy my files', function () { coach.openTidy(); }), btn('Close', function () { coach.closeCard(); }, 'quiet'))];
+      return [header(sw.isNew ? 'New inbox sweep' : 'Inbox sweep'), sweepBlock(sw),
+        h('div', { class: 'row' }, btn('Tidy my files', function () { coach.openTidy(); }), btn('Close', function () { closeCard(); }, 'quiet'))];
     }
   };
 
@@ -512,7 +595,7 @@
     var meta = preview ? 'This is how a block begins. Closing in ' : (b ? b.mins + ' minutes' + (b.project ? ' · ' + b.project : '') + (b.practice ? ' · practice' : '') : '');
     return h('div', { class: 'dojo-in', role: 'dialog', 'aria-modal': 'true', 'aria-labelledby': 'dojo-task' },
       h('div', { class: 'dojo-kicker' }, preview ? 'Dojo preview' : 'The dojo'),
-      h('div', { class: 'dojo-task', id: 'dojo-task' }, task),
+      h('div', { class: 'dojo-task', id: 'dojo-task', dir: 'auto' }, task),
       h('div', { class: 'dojo-meta' }, meta, preview ? h('span', { 'data-live': 'preview' }) : null),
       h('div', { class: 'breath', 'aria-hidden': 'true' }, h('span', { 'data-live': 'breath' }, 'Breathe in')),
       h('div', { class: 'dojo-frog' }, svg(O.frog(beltColor()))),
@@ -542,7 +625,8 @@
       var x0 = left ? 10 : W - fw - 10, y0 = Hh - fh - 10;
       var xc = W / 2 - fw / 2, yc = Hh / 2 - fh / 2;
       var x1 = left ? W - fw - 10 : 10;
-      pow.style.left = W / 2 + 'px'; pow.style.top = Hh / 2 - 40 + 'px';
+      // Above the frog at its largest, never over its eyes.
+      pow.style.left = W / 2 + 'px'; pow.style.top = Math.max(40, yc - 80) + 'px';
       var finish = function () { if (run === whackRun) coach.whackDone(); };
       if (reduced.matches || !leaper.animate) {
         leaper.style.transform = 'translate(' + xc + 'px,' + yc + 'px)';
@@ -579,8 +663,8 @@
     renderBody(v);
     renderLayers(v);
     renderDock(v);
-    renderBubble(v);
     renderCard(v, force === true);
+    renderBubble(v);
     live();
     scheduleHits();
   }
@@ -592,6 +676,7 @@
     var body = doc.body;
     body.className = coach.state.corner === 'bl' ? 'bl' : 'br';
     if (v.bubble && !v.hidden && v.mode === 'normal') body.classList.add('has-bubble');
+    if (cardName(v)) body.classList.add('has-card');
     if (v.bubble && v.bubble.tone !== 'calm') body.classList.add(v.bubble.tone === 'joy' ? 'joy' : 'nudge');
   }
 
@@ -614,28 +699,50 @@
     els.dock.hidden = v.hidden || fillsViewport(v.mode) || v.mode === 'whack';
     var color = beltColor();
     if (els.frog.dataset.belt !== color) { els.frog.dataset.belt = color; els.frog.innerHTML = O.frog(color); }
-    var b = coach.blockInfo();
-    els.frog.setAttribute('aria-label', b && b.phase === 'run' ? 'Your block: open the dojo' : 'Open the dojo');
+    var what = frogAction(v);
+    if (els.frog.getAttribute('aria-label') !== what) { els.frog.setAttribute('aria-label', what); els.tip.textContent = what; }
   }
 
+  // What a click on the frog does right now, for its label and tooltip.
+  function frogAction(v) {
+    if (cardName(v)) return 'Close this card';
+    return { block: 'Show your block', 'break': 'Show your tea break', setup: 'Set up the next block', home: 'Open Home' }[coach.homeCard()];
+  }
+
+  // Beside an open card there is no room for the bubble, and over it the
+  // bubble would hide its buttons: there it becomes the card's first line.
   function renderBubble(v) {
-    if (!v.bubble || v.hidden) {
+    var say = els.card.querySelector('.say');
+    var inCard = !!cardName(v);
+    if (!v.bubble || v.hidden || inCard) {
       els.bubble.hidden = true;
       els.bubble.dataset.text = '';
-      return;
+    } else {
+      els.bubble.hidden = false;
+      if (els.bubble.dataset.text !== v.bubble.text) {
+        els.bubble.dataset.text = v.bubble.text;
+        els.bubble.innerHTML = '';
+        add(els.bubble, [h('span', { class: 'who' }, 'Master Tolm', h('span', { class: 'shut', 'aria-hidden': 'true' }, '× click to close')),
+          h('span', { dir: 'auto' }, linkify(v.bubble.text))]);
+      }
+      els.bubble.className = 'bubble ' + v.bubble.tone;
     }
-    els.bubble.hidden = false;
-    if (els.bubble.dataset.text !== v.bubble.text) {
-      els.bubble.dataset.text = v.bubble.text;
-      els.bubble.innerHTML = '';
-      add(els.bubble, [h('span', { class: 'who' }, 'Master Tolm'), linkify(v.bubble.text)]);
-    }
-    els.bubble.className = 'bubble ' + v.bubble.tone;
+    if (!(v.bubble && !v.hidden && inCard)) { if (say) say.remove(); return; }
+    if (say && say.dataset.text === v.bubble.text) return;
+    if (say) say.remove();
+    say = h('div', { class: 'say ' + v.bubble.tone, role: 'status' },
+      h('span', { class: 'who' }, 'Master Tolm'), h('span', { dir: 'auto', class: 'said' }, linkify(v.bubble.text)),
+      h('button', { type: 'button', class: 'x small', 'aria-label': 'Dismiss', onclick: function () { coach.dismissBubble(); } }, '×'));
+    say.dataset.text = v.bubble.text;
+    var head = els.card.querySelector('header');
+    els.card.insertBefore(say, head ? head.nextSibling : els.card.firstChild);
   }
 
-  // The card to show, or null: none over the dojo or whack mode.
+  // The card to show, or null: none over the dojo or whack mode, and none
+  // while the tavik is hidden, when the panel lets every click through. A
+  // card that comes up meanwhile waits until the tavik is shown again.
   function cardName(v) {
-    var name = fillsViewport(v.mode) || v.mode === 'whack' ? null : v.card;
+    var name = fillsViewport(v.mode) || v.mode === 'whack' || v.hidden ? null : v.card;
     return name && cards[name] ? name : null;
   }
 
@@ -682,7 +789,14 @@
   function focusOpened(card) {
     var first = card.focus === 'title' ? $('card-title') : els.card.querySelector('input[name=task]:checked') ||
       els.card.querySelector('input, select, textarea, .btn') || $('card-title');
-    setTimeout(function () { if (first && first.isConnected) first.focus({ preventScroll: true }); }, 30);
+    setTimeout(function () {
+      if (!first || !first.isConnected) return;
+      if (first.id !== 'card-title') {
+        first.classList.add('opened');
+        first.addEventListener('blur', function () { first.classList.remove('opened'); }, { once: true });
+      }
+      first.focus({ preventScroll: true });
+    }, 30);
   }
 
   // The parts that change every second are updated in place, never rebuilt.
@@ -705,7 +819,7 @@
     if (running) {
       els.badge.textContent = b.paused ? '⏸ ' + U.countdown(b.remaining) : U.countdown(b.remaining);
       els.badge.classList.toggle('paused', b.paused);
-      els.badge.title = b.paused ? 'Paused while you are away' : 'Time left in this block';
+      els.badge.title = b.held ? 'Paused' : b.paused ? 'Paused while you are away' : 'Time left in this block';
     } else if (brk) {
       els.badge.textContent = '☕ ' + U.countdown(brk.until - now);
       els.badge.classList.remove('paused');
@@ -724,7 +838,8 @@
     },
     state: function (el, b) {
       if (!b) return;
-      el.textContent = b.paused ? '⏸ Paused: you seem away. It runs again when you are back.'
+      el.textContent = b.held ? '⏸ Paused. The clock waits until you press Resume.'
+        : b.paused ? '⏸ Paused: you seem away. It runs again when you are back.'
         : b.nudges ? 'Master Tolm has nudged you ' + U.plural(b.nudges, 'time') + ' this block.' : 'Steady. No nudges this block.';
     },
     'break': function (el, b, now) {
@@ -780,7 +895,7 @@
 
   // --- input ----------------------------------------------------------------
 
-  els.frog.addEventListener('click', function () { coach.toggleCard(); });
+  els.frog.addEventListener('click', function () { if (coach.view.card) closeCard(); else coach.toggleCard(); });
   // In the dojo a click anywhere strikes, like Space; in the preview it closes.
   els.dojo.addEventListener('click', function (e) {
     if (e.target.closest && e.target.closest('button')) return;
@@ -812,7 +927,11 @@
       if (e.key === 'Escape' || e.key === 'Enter' || e.key === ' ') { e.preventDefault(); coach.endPreview(); }
       return;
     }
-    if (e.key === 'Escape' && v.card) { e.preventDefault(); coach.closeCard(); els.frog.focus({ preventScroll: true }); }
+    if (e.key === 'Escape' && v.card) {
+      e.preventDefault();
+      if (els.card.querySelector('.ask')) { els.card.querySelector('.ask .btn').click(); return; }
+      closeCard(function () { els.frog.focus({ preventScroll: true }); });
+    }
   });
 
   function flush() { coach.saveNow(); }

@@ -85,6 +85,37 @@
     return A.length - B.length;
   }
 
+  // Lengths and cuts count what a reader sees as one character: an emoji with
+  // its modifiers, a letter with its accents.
+  function segments(text, granularity) {
+    if (typeof Intl !== 'undefined' && Intl.Segmenter) {
+      return Array.from(new Intl.Segmenter(undefined, { granularity: granularity }).segment(text), function (x) { return x.segment; });
+    }
+    return granularity === 'word' ? text.split(/(\s+)/).filter(Boolean) : Array.from(text);
+  }
+
+  function length(text) { return segments(String(text), 'grapheme').length; }
+
+  // At most `max` characters, ending at a word boundary where there is one:
+  // whole words (or, in scripts written without spaces, whole dictionary words).
+  function clip(text, max) {
+    text = String(text);
+    if (length(text) <= max) return text;
+    var out = '', n = 0, words = segments(text, 'word');
+    for (var i = 0; i < words.length; i++) {
+      var w = length(words[i]);
+      if (n + w > max) break;
+      out += words[i]; n += w;
+    }
+    out = out.replace(/\s+$/, '');
+    return out || segments(text, 'grapheme').slice(0, max).join('');
+  }
+
+  function shorten(text, max) {
+    text = String(text);
+    return length(text) <= max ? text : clip(text, max - 1).replace(/[\s,.;:!?、，。]+$/, '') + '…';
+  }
+
   function pick(list, seed) {
     if (!list.length) return '';
     var i = Math.abs(Math.floor(seed)) % list.length;
@@ -93,5 +124,5 @@
 
   return { MIN: MIN, pad2: pad2, dayKey: dayKey, addDays: addDays, clock: clock, minutes: minutes,
     hours: hours, countdown: countdown, plural: plural, str: str, num: num, isObj: isObj,
-    parseMaybe: parseMaybe, cpCompare: cpCompare, pick: pick };
+    parseMaybe: parseMaybe, cpCompare: cpCompare, pick: pick, length: length, clip: clip, shorten: shorten };
 });

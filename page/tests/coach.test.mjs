@@ -1,9 +1,9 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { fakeHost, running, sample, youtube, hq, time, MIN, T0 } from './helpers.mjs';
+import { fakeHost, running, sample, youtube, hq, time, load, MIN, T0 } from './helpers.mjs';
 
 test('a block runs from the dojo to the time log', async (t) => {
-  await t.test('beginning takes over the screen, hides the app and arms the strike', () => {
+  await t.test('beginning takes over the screen and arms the strike', () => {
     const host = fakeHost({ hq, time, boot: { v: 1, welcomed: true } });
     const c = host.coach;
     c.start();
@@ -12,7 +12,7 @@ test('a block runs from the dojo to the time log', async (t) => {
     assert.deepEqual(host.of('session'), [{ t: 'session', on: true }]);
     c.setDraft({ taskId: 't1', project: 'web', mins: 50 });
     assert.equal(c.beginFromDraft(), true);
-    assert.deepEqual(host.last('takeover'), { t: 'takeover', on: true, hide: true });
+    assert.deepEqual(host.last('takeover'), { t: 'takeover', on: true, hide: false });
     assert.deepEqual(host.last('strike'), { t: 'strike', on: true });
     assert.equal(c.view.mode, 'dojo');
     // The clock has not started: the dojo is not focus time.
@@ -84,6 +84,124 @@ test('a block runs from the dojo to the time log', async (t) => {
     assert.equal(c.block(), null);
     assert.equal(c.view.card, 'setup');
   });
+});
+
+test('the dojo hides the application in front only when it breaks a house rule', () => {
+  const cases = [
+    ['no sample yet', null, false],
+    ['the user\'s own editor', sample(), false],
+    ['a distracting site', youtube(), true],
+    ['a distracting application', sample({ app: 'Discord', bundle: 'com.discordapp.Discord' }), true],
+    ['a browser on a work page', youtube({ url: 'https://docs.example.org/', title: 'Docs' }), false]
+  ];
+  for (const [name, front, hide] of cases) {
+    const host = fakeHost({ hq, boot: { v: 1, welcomed: true } });
+    const c = host.coach;
+    c.start(); c.startSession();
+    if (front) c.activity(front);
+    c.beginFromDraft();
+    assert.deepEqual(host.last('takeover'), { t: 'takeover', on: true, hide }, name);
+  }
+});
+
+test('a paused block stops its clock until resumed', async (t) => {
+  await t.test('pause and resume leave the paused time out of the block and the log', () => {
+    const host = running({ mins: 25 });
+    const c = host.coach;
+    const s = c.state.session.block.s;
+    host.advance(5 * MIN);
+    assert.equal(c.pauseBlock(), true);
+    assert.equal(c.blockInfo().held, true);
+    // Away and back, busy and idle: only Resume ends a pause the user asked for.
+    host.advance(20 * MIN);
+    c.activity(sample({ idle: 3600 }));
+    c.activity(youtube());
+    assert.equal(c.blockInfo().focused, 5 * MIN);
+    assert.equal(c.state.session.block.nudges, 0, 'nudged while paused');
+    assert.equal(c.resumeBlock(), true);
+    assert.equal(c.blockInfo().paused, false);
+    host.advance(20 * MIN - 1000);
+    assert.equal(host.of('timelog').length, 0);
+    host.advance(1000);
+    const end = s + 45 * MIN;
+    assert.deepEqual(host.last('timelog').entry, { p: 'web', s: end - 25 * MIN, e: end, note: 'Ship the pricing page' });
+    assert.equal(c.state.blocks[0].focused, 25 * MIN);
+  });
+
+  await t.test('a block ended while paused is logged up to the pause', () => {
+    const host = running({ mins: 25 });
+    const c = host.coach;
+    const s = c.state.session.block.s;
+    host.advance(10 * MIN);
+    c.pauseBlock();
+    host.advance(30 * MIN);
+    c.endSession();
+    assert.deepEqual(host.last('timelog').entry, { p: 'web', s, e: s + 10 * MIN, note: 'Ship the pricing page' });
+    assert.equal(c.state.blocks[0].focused, 10 * MIN);
+  });
+
+  await t.test('a paused block is still paused after a restart, and resumes where it stopped', () => {
+    const a = running({ mins: 25 });
+    a.advance(8 * MIN);
+    a.coach.pauseBlock();
+    a.advance(2 * MIN);
+    const b = fakeHost({ boot: JSON.stringify(a.savedState()), hq, time, t0: a.now + 60 * MIN });
+    b.coach.start();
+    assert.equal(b.coach.blockInfo().held, true);
+    assert.equal(b.coach.blockInfo().remaining, 17 * MIN);
+    b.advance(30 * MIN);
+    assert.equal(b.of('timelog').length, 0, 'a paused block ran out');
+    b.coach.resumeBlock();
+    b.advance(17 * MIN);
+    assert.equal(b.of('timelog').length, 1);
+    assert.equal(b.coach.view.card, 'done');
+  });
+
+  await t.test('pause, resume and +5 min do nothing outside a running block', () => {
+    const host = fakeHost({ hq, boot: { v: 1, welcomed: true } });
+    const c = host.coach;
+    c.start(); c.startSession();
+    assert.deepEqual([c.pauseBlock(), c.resumeBlock(), c.extendBlock()], [false, false, false]);
+    c.beginFromDraft();
+    assert.deepEqual([c.pauseBlock(), c.resumeBlock(), c.extendBlock()], [false, false, false], 'in the dojo');
+  });
+});
+
+test('+5 min lengthens the running block, up to four hours', () => {
+  const host = running({ mins: 25 });
+  const c = host.coach;
+  host.advance(24 * MIN);
+  assert.equal(c.extendBlock(), true);
+  assert.equal(c.blockInfo().remaining, 6 * MIN);
+  host.advance(6 * MIN);
+  assert.equal(c.state.blocks[0].planned, 30 * MIN);
+  const long = running({ mins: 90 });
+  const n = [];
+  for (let i = 0; i < 40; i++) n.push(long.coach.extendBlock());
+  assert.equal(n.filter(Boolean).length, 30);
+  assert.equal(long.coach.blockInfo().planned, 240 * MIN);
+});
+
+test('the end of a block is marked by a chime, a flash and speech, each a house rule', () => {
+  const cases = [
+    ['all on', {}, 1, 1, 1],
+    ['chime off', { chime: false }, 0, 1, 1],
+    ['flash and speech off', { flash: false, speak: false }, 1, 0, 0]
+  ];
+  for (const [name, rules, chimes, flashes, speaks] of cases) {
+    const host = running({ mins: 25 });
+    host.coach.setRules(rules);
+    host.clear();
+    host.advance(25 * MIN);
+    assert.equal(host.chimes.length, chimes, name);
+    assert.equal(host.of('flash').length, flashes, name);
+    assert.equal(host.of('speak').length, speaks, name);
+  }
+  // An early end is the user's own doing: nothing to announce.
+  const early = running({ mins: 25 });
+  early.advance(3 * MIN);
+  early.coach.endSession();
+  assert.deepEqual([early.chimes.length, early.of('flash').length], [0, 0]);
 });
 
 test('idle beyond the limit pauses the block clock', () => {
@@ -233,7 +351,7 @@ test('menu commands mid-block', async (t) => {
     const c = host.coach;
     c.start(); host.clear();
     c.menu('practice');
-    assert.deepEqual(host.last('takeover'), { t: 'takeover', on: true, hide: true });
+    assert.deepEqual(host.last('takeover'), { t: 'takeover', on: true, hide: false });
     c.hotkey('block');
     host.advance(2 * MIN);
     assert.equal(c.view.card, 'done');
@@ -309,6 +427,7 @@ test('a reload resumes from the saved state', async (t) => {
     assert.equal(b.last('timelog').entry.e, s + 25 * MIN);
     assert.equal(b.coach.view.card, 'done');
     assert.equal(b.of('speak').length, 0, 'old news is not announced aloud');
+    assert.deepEqual([b.chimes.length, b.of('flash').length], [0, 0], 'old news rang or flashed');
   });
 
   await t.test('in the dojo: the takeover and the strike come back', () => {
@@ -424,4 +543,69 @@ test('the page\'s global object survives a failing call', () => {
     assert.doesNotThrow(() => bridge.menu('open'));
   } finally { console.error = err; }
   assert.doesNotThrow(() => { bridge.activity(null); bridge.files('nonsense'); bridge.hq('not json'); bridge.sweep(7, 'x'); });
+});
+
+test('a card opened while the tavik is hidden brings it back, and says so', () => {
+  for (const key of ['open', 'rules', 'path', 'tidy']) {
+    const host = fakeHost({ boot: { v: 1, welcomed: true } });
+    const c = host.coach;
+    c.start();
+    c.menu('hide');
+    c.menu(key);
+    assert.equal(c.view.hidden, false, key);
+    assert.ok(c.view.card, key);
+    assert.match(c.view.bubble.text, /back in its corner/, key);
+  }
+});
+
+test('restoring the default rules can be taken back once', () => {
+  const host = fakeHost({ boot: { v: 1, welcomed: true } });
+  const c = host.coach;
+  c.start();
+  c.setRules({ sites: ['example.org'], chime: false });
+  const mine = c.state.rules;
+  c.resetRules();
+  assert.deepEqual(c.state.rules.sites, load('rules').DEFAULTS.sites);
+  c.undoResetRules();
+  assert.deepEqual(c.state.rules, mine);
+  c.undoResetRules();
+  assert.deepEqual(c.state.rules, mine);
+  // A save after the restore keeps what was saved; there is nothing to undo any more.
+  c.resetRules();
+  c.setRules({ words: ['Chess'] });
+  c.undoResetRules();
+  assert.deepEqual(c.state.rules.words, ['Chess']);
+  assert.deepEqual(c.state.rules.sites, load('rules').DEFAULTS.sites);
+});
+
+test('long titles: the task is cut at a word, the bubble quotes it shortened', async (t) => {
+  const U = load('util');
+  await t.test('cuts', () => {
+    const cases = [
+      ['short text is kept', 'Write the report', 40, 'Write the report'],
+      ['a space-separated script ends at a whole word', 'Write the quarterly report for the board', 22, 'Write the quarterly'],
+      ['Arabic ends at a whole word', 'كتابة التقرير الفصلي لمجلس الإدارة', 16, 'كتابة التقرير'],
+      ['emoji are never split', '👩🏽‍💻👩🏽‍💻👩🏽‍💻', 2, '👩🏽‍💻👩🏽‍💻'],
+      ['one long word is cut where it must be', 'x'.repeat(30), 10, 'x'.repeat(10)]
+    ];
+    for (const [name, text, max, want] of cases) assert.equal(U.clip(text, max), want, name);
+    const zh = U.clip('我们今天需要完成季度报告的所有部分', 9);
+    assert.ok(U.length(zh) <= 9 && '我们今天需要完成季度报告的所有部分'.startsWith(zh), zh);
+    assert.equal(U.shorten('Write the quarterly report for the board', 22), 'Write the quarterly…');
+  });
+
+  await t.test('in the coach', () => {
+    const host = fakeHost({ boot: { v: 1, welcomed: true } });
+    const c = host.coach;
+    c.start(); c.startSession();
+    const long = 'Rewrite the onboarding email sequence so that every message '.repeat(3).trim();
+    c.setDraft({ text: long });
+    c.beginFromDraft();
+    const title = c.state.session.task.title;
+    assert.ok(U.length(title) <= load('coach').TASK_MAX && long.startsWith(title) && !/\s$/.test(title), title);
+    c.hotkey('block');
+    c.taskDone();
+    assert.ok(c.view.bubble.text.includes('…'), c.view.bubble.text);
+    assert.ok(c.view.bubble.text.length < 120, c.view.bubble.text);
+  });
 });

@@ -11,14 +11,16 @@ export function fakeHost(opts = {}) {
   const timers = [];
   let t = opts.t0 ?? T0;
   const { Coach } = load('coach');
+  const chimes = [];
   const coach = new Coach({
     post: (m) => sent.push(JSON.parse(JSON.stringify(m))),
+    chime: () => chimes.push(t),
     now: () => t,
     boot: opts.boot, hq: opts.hq, time: opts.time,
     saver: { delay: 500, setTimeout: (fn) => { timers.push(fn); return timers.length; }, clearTimeout: () => {} }
   });
   const host = {
-    coach, sent,
+    coach, sent, chimes,
     get now() { return t; },
     advance(ms, { tick = true } = {}) {
       // Ticks once a second, as the page's interval does.

@@ -68,3 +68,14 @@ test('due dates read as a person would say them', () => {
   assert.equal(H.dueText('2026-04-01', now), 'due 2026-04-01');
   assert.equal(H.dueText('someday', now), 'someday');
 });
+
+test('every task shows a project name, to-do items included', () => {
+  const list = [{ key: 'web', name: 'Website' }];
+  const cases = [
+    [{ project: 'proj-web', projectName: 'The site' }, 'The site'],
+    [{ project: 'proj-web', projectName: '' }, 'Website'],
+    [{ project: 'proj-garden', projectName: '' }, 'garden'],
+    [{ project: '', projectName: '' }, '']
+  ];
+  for (const [t, want] of cases) assert.equal(H.projectLabel(t, list), want, JSON.stringify(t));
+});

@@ -30,7 +30,12 @@ function load({ boot, hq, time, script = '', size = '440,740' }) {
     setTimeout(function () { var o = document.createElement('output'); o.id = 'probe';
       o.textContent = JSON.stringify({ posted: window.__posted, errors: window.__errors,
         card: (document.getElementById('card-title') || {}).textContent || null,
-        dojo: !document.getElementById('dojo').hidden, w: innerWidth, h: innerHeight, tavik: Object.keys(window.TAVIK || {}).sort() });
+        dojo: !document.getElementById('dojo').hidden, w: innerWidth, h: innerHeight, tavik: Object.keys(window.TAVIK || {}).sort(),
+        boxes: ['card', 'bubble', 'badge', 'frog', 'corner'].reduce(function (o, id) {
+          var el = document.getElementById(id), r = el && !el.hidden && el.getBoundingClientRect();
+          o[id] = r && r.width > 0 ? [r.left, r.top, r.width, r.height] : null; return o; }, {}),
+        said: (document.querySelector('#card .say') || {}).textContent || null,
+        ask: (document.querySelector('#card .ask') || {}).textContent || null });
       document.body.appendChild(o); }, 900);</script>`;
   const html = readFileSync(join(pageDir, 'ostrel.html'), 'utf8').replace('<head>', '<head>' + stub).replace('</body>', probe + '</body>');
   const file = join(dir, 'p' + Math.random().toString(36).slice(2) + '.html');
@@ -63,7 +68,7 @@ test('with no boot globals at all the page starts, reports its areas and says re
 
 test('menu keys open their views and the dojo takes the whole viewport', opts, () => {
   const boot = { v: 1, welcomed: true };
-  for (const [key, title] of [['rules', 'House rules'], ['path', 'Your path'], ['open', 'The dojo'], ['tidy', 'Tidy my files']]) {
+  for (const [key, title] of [['rules', 'House rules'], ['path', 'Your path'], ['open', 'Home'], ['tidy', 'Tidy my files']]) {
     const r = load({ boot, hq: { asOf: 1, focus: [], todo: [] }, time: {}, script: `TAVIK.menu(${JSON.stringify(key)})` });
     assert.deepEqual(r.errors, [], key);
     assert.equal(r.card, title, key);
@@ -73,9 +78,17 @@ test('menu keys open their views and the dojo takes the whole viewport', opts, (
   assert.deepEqual(r.posted.filter((m) => m.t === 'hits').pop().rects, [[0, 0, r.w, r.h]]);
 });
 
-test('hiding the tavik leaves nothing clickable', opts, () => {
-  const r = load({ boot: { v: 1, welcomed: true }, script: `TAVIK.menu('hide')` });
-  assert.deepEqual(r.posted.filter((m) => m.t === 'hits').pop().rects, []);
+test('hiding the tavik leaves nothing clickable, even when a card comes up meanwhile', opts, () => {
+  for (const then of ['', `TAVIK.sweep({ title: 'Inbox' }, true)`, `TAVIK.files({ kind: 'plan', total: 0, moves: [], left: {} })`]) {
+    const r = load({ boot: { v: 1, welcomed: true }, script: `TAVIK.menu('hide');` + then });
+    assert.deepEqual(r.errors, [], then);
+    assert.deepEqual(r.posted.filter((m) => m.t === 'hits').pop().rects, [], then);
+    assert.equal(r.card, null, then);
+  }
+  // Opening a card shows the tavik again, so the card takes clicks.
+  const r = load({ boot: { v: 1, welcomed: true }, script: `TAVIK.menu('hide'); TAVIK.menu('path')` });
+  assert.equal(r.card, 'Your path');
+  assert.ok(r.posted.filter((m) => m.t === 'hits').pop().rects.length >= 3);
 });
 
 test('a block survives a reload and coaching reaches the host', opts, () => {
@@ -89,4 +102,60 @@ test('a block survives a reload and coaching reaches the host', opts, () => {
   assert.ok(types.includes('save'), 'the nudge is saved');
   const saved = r.posted.filter((m) => m.t === 'save').pop().state;
   assert.equal(saved.session.block.nudges, 1);
+});
+
+const overlap = (a, b) => !a || !b ? 0
+  : Math.max(0, Math.min(a[0] + a[2], b[0] + b[2]) - Math.max(a[0], b[0])) * Math.max(0, Math.min(a[1] + a[3], b[1] + b[3]) - Math.max(a[1], b[1]));
+
+test('nothing the tavik shows covers an open card', opts, () => {
+  const now = Date.now();
+  const long = 'Rewrite the onboarding email sequence so that every message has one clear ask and one link';
+  const session = { since: now - 60000, task: { title: long }, project: '', mins: 25,
+    block: { phase: 'run', s: now - 60000, planned: 25 * 60000 } };
+  const boot = { v: 1, welcomed: true, session };
+  const views = [
+    ['task done on a long title', boot, `TAVIK.menu('done')`],
+    ['the block card with a word from Master Tolm', boot, `TAVIK.menu('open')`],
+    ['your path', boot, `TAVIK.menu('path')`],
+    ['the rules', boot, `TAVIK.menu('rules')`],
+    ['the welcome', undefined, '']
+  ];
+  for (const corner of ['br', 'bl']) {
+    for (const [name, b, script] of views) {
+      // Measured at rest: an entrance animation still under way moves the card.
+      const still = `var st = document.createElement('style'); st.textContent = '*{animation:none!important}'; document.head.appendChild(st);`;
+      const r = load({ boot: b && { ...b, corner }, script: still + script });
+      assert.deepEqual(r.errors, [], name);
+      assert.ok(r.boxes.card, `${name}: no card`);
+      for (const other of ['bubble', 'badge', 'frog', 'corner']) {
+        assert.equal(overlap(r.boxes.card, r.boxes[other]), 0, `${name} (${corner}): the ${other} covers the card ${JSON.stringify(r.boxes)}`);
+      }
+      assert.equal(overlap(r.boxes.bubble, r.boxes.corner), 0, `${name} (${corner}): the corner button on the bubble`);
+    }
+  }
+  // The word that came with the card is its first line, the long title shortened.
+  const r = load({ boot, script: `TAVIK.menu('done')` });
+  assert.match(r.said, /…/);
+  assert.ok(!r.said.includes(long), r.said);
+});
+
+test('closing the rules with unsaved changes asks first', opts, () => {
+  const boot = { v: 1, welcomed: true };
+  const edit = `TAVIK.menu('rules'); var t = document.getElementById('r-sites'); t.value += '\\nexample.org';`;
+  const esc = `document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));`;
+  const cases = [
+    ['Esc with an edit asks', edit + esc, 'House rules', /Keep editing.*Discard/],
+    ['× with an edit asks', edit + `document.querySelector('#card .x').click();`, 'House rules', /Keep editing.*Discard/],
+    ['Discard closes without saving', edit + esc + `document.querySelectorAll('#card .ask .btn')[1].click();`, null, null],
+    ['Esc without an edit just closes', `TAVIK.menu('rules');` + esc, null, null],
+    ['Restore defaults asks first', `TAVIK.menu('rules'); document.getElementById('rules-reset').click();`, 'House rules', /Replace all your rules/]
+  ];
+  for (const [name, script, card, ask] of cases) {
+    const r = load({ boot, script });
+    assert.deepEqual(r.errors, [], name);
+    assert.equal(r.card, card, name);
+    if (ask) assert.match(r.ask, ask, name); else assert.equal(r.ask, null, name);
+    const saved = r.posted.filter((m) => m.t === 'save').pop();
+    assert.ok(!saved || !saved.state.rules.sites.includes('example.org'), `${name}: the edit was saved`);
+  }
 });

@@ -24,7 +24,7 @@ MESSAGE = re.compile(r"page message (\{.*\})\s*$")
 CARD_BOTTOM_GAP = 126
 CARD_X, CARD_W = 14, 414
 FROG = (328, 633, 100, 94)
-CORNER = (322, 629, 28, 28)
+CORNER = (406, 629, 28, 28)
 
 
 def bundled_page():

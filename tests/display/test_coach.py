@@ -152,7 +152,8 @@ class Flows(CoachTest):
         self.type_text("Write the e2e tests")
         talk.set_mark()
         self.keys("Return")
-        talk.wait("takeover", "the dojo takeover", on=True, hide=True)
+        # Nothing in front breaks a house rule, so nothing is hidden.
+        talk.wait("takeover", "the dojo takeover", on=True, hide=False)
         talk.wait("strike", "the strike to be armed", on=True)
         self.wait_full_panel_hits(app, talk)
         saved = self.session.wait_state(lambda s: ((s.get("session") or {}).get("block") or {}).get("phase") == "dojo",
@@ -174,10 +175,10 @@ class Flows(CoachTest):
         badge = next(r for r in talk.hits() if r not in (FROG, CORNER) and r[3] < 40)
         self.screenshot(app, "in-a-block", painted_at=centre(badge))
 
-        # The frog opens the block's card: Task done, Tea break, End session.
+        # The frog opens the block's card: Pause, +5 min, Task done, Tea break, End session.
         self.open_home_card(app, talk)
         talk.set_mark()
-        self.keys("Tab", "Tab", "Return")
+        self.keys("Tab", "Tab", "Tab", "Tab", "Return")
         talk.wait("session", "the session to end", on=False)
         ended = self.session.wait_state(lambda s: s.get("session") is None, "the ended session")
         # A block of seconds is not worth a place on the path.
@@ -195,7 +196,7 @@ class Flows(CoachTest):
     def test_a_practice_block_takes_the_panel_and_escape_backs_out(self):
         app, talk = self.start_coach(WELCOMED)
         self.press_on_dojo_card(app, talk, 1)
-        talk.wait("takeover", "the dojo takeover", on=True, hide=True)
+        talk.wait("takeover", "the dojo takeover", on=True, hide=False)
         talk.wait("strike", "the strike to be armed", on=True)
         self.wait_full_panel_hits(app, talk)
         saved = self.session.wait_state(lambda s: (s.get("session") or {}).get("block"), "the practice block")
@@ -243,7 +244,7 @@ class Flows(CoachTest):
         # The sites list has the focus: add one at its end, then Save rules.
         self.keys("ctrl+End", "Return")
         self.type_text("news.example.org")
-        self.keys(*["Tab"] * 8, "Return")
+        self.keys(*["Tab"] * 9, "Return")
         saved = self.session.wait_state(lambda s: "news.example.org" in (s.get("rules") or {}).get("sites", []),
                                         "the new site in the saved rules")
         self.assertGreater(len(saved["rules"]["sites"]), 1, "the sites already listed were lost")
