@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
         g_printerr("ostrel: Ostrel is already running; its panel is shown.\n");
         return 0;
     }
+    desktop::keepSystemDataDirs();
     if (!gtk_init_check(&argc, &argv)) {
         g_printerr("ostrel: cannot open the display %s\n", displayTried(session).c_str());
         return 1;

@@ -133,11 +133,16 @@ class DebianPackage(unittest.TestCase):
                                   capture_output=True, text=True, check=True).stdout
         self.assertNotIn(".debug_info", sections)
         self.assertNotIn(".symtab", sections)
+        # Installable here: every dependency resolves (a simulation changes nothing).
+        simulate = subprocess.run(["apt-get", "install", "--simulate", "--no-install-recommends", deb],
+                                  capture_output=True, text=True)
+        self.assertEqual(simulate.returncode, 0, simulate.stdout + simulate.stderr)
+        self.assertRegex(simulate.stdout, r"(?m)^Inst ostrel ")
         run = subprocess.run([lintian, "--fail-on", "error", "--no-tag-display-limit", *[os.path.join(out, f)
                               for f in os.listdir(out) if f.endswith(".changes")]],
                              capture_output=True, text=True)
         self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
-        print(run.stdout, file=sys.stderr)
+        print(run.stdout, file=sys.stderr)  # the warnings, for a person to read
 
 
 if __name__ == "__main__":

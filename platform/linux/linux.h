@@ -36,6 +36,8 @@ std::unique_ptr<Accessibility> makeAccessibility();
 
 // Where settings and the bundled page live (XDG folders, OSTREL_INFO).
 SettingsPaths settingsPaths();
+// Adds the system's data folders to an XDG_DATA_DIRS that leaves them out.
+void keepSystemDataDirs();
 
 // Starting at login, through the user's autostart folder.
 std::unique_ptr<LoginStart> makeLoginStart();

@@ -72,6 +72,12 @@ class CommandLine(ShellTest):
         self.assertEqual(len(hides()), 2)
         self.assertTrue(app.alive())
 
+    def test_a_data_folder_list_without_the_system_folders_still_starts(self):
+        self.session.env["XDG_DATA_DIRS"] = os.path.join(self.session.tmp, "missing")
+        app, talk = self.start_shell()
+        self.tray()
+        self.assertTrue(app.alive())
+
     def test_a_display_that_cannot_be_opened_is_named(self):
         run = self.ostrel(env=dict(self.session.env, DISPLAY=":97"))
         self.assertEqual(run.returncode, 1)
