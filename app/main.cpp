@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "platform/app_identity.h"
+#include "platform/linux/command_line.h"
 #include "platform/linux/linux.h"
 #include "platform/linux/session.h"
 
@@ -16,6 +17,16 @@ gboolean quitOnSignal(gpointer loop) {
     return G_SOURCE_REMOVE;
 }
 
+// The display GDK was asked for, so a failure names it.
+std::string displayTried(ostrel::linux_desktop::Session session) {
+    if (const char* named = gdk_get_display_arg_name()) return std::string("\"") + named + "\"";
+    const bool wayland = std::string(ostrel::linux_desktop::gdkBackendFor(session)) == "wayland";
+    const char* variable = wayland ? "WAYLAND_DISPLAY" : "DISPLAY";
+    const char* value = g_getenv(variable);
+    if (!value || !*value) return std::string("none: ") + variable + " is not set";
+    return std::string("\"") + value + "\" (from " + variable + ")";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -24,16 +35,29 @@ int main(int argc, char** argv) {
     g_setenv("GDK_BACKEND", desktop::gdkBackendFor(session), FALSE);
     g_set_prgname("ostrel");
     g_set_application_name(ostrel::kAppName);
+    // Before the one-instance check, so every flag is answered while one runs.
+    if (auto exitCode = desktop::runCommandLine(argc, argv)) return *exitCode;
     if (!desktop::claimSingleInstance()) {
-        g_debug("Ostrel is already running in this session");
+        std::string error;
+        if (!desktop::sendRemoteAction("show", error)) {
+            g_printerr("ostrel: Ostrel is already running, but did not answer: %s\n", error.c_str());
+            return 1;
+        }
+        g_printerr("ostrel: Ostrel is already running; its panel is shown.\n");
         return 0;
     }
+    desktop::keepSystemDataDirs();
     if (!gtk_init_check(&argc, &argv)) {
-        g_printerr("ostrel: cannot open the X display (is DISPLAY set?)\n");
+        g_printerr("ostrel: cannot open the display %s\n", displayTried(session).c_str());
         return 1;
     }
     g_debug("session: %s", desktop::sessionName(session));
     desktop::LinuxPlatform platform(session);
+    if (!ostrel::PageBridge::findPage(platform.settings())) {
+        g_printerr("ostrel: no coach page: %s is missing and info.json names no page file\n",
+                   (platform.settings().resourcePath() / "ostrel.html").c_str());
+        return 1;
+    }
     ostrel::App app(platform);
     app.start();
     g_unix_signal_add(SIGTERM, quitOnSignal, &platform.loop());

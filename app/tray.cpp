@@ -9,6 +9,13 @@ namespace {
 
 MenuItem pageItem(const char* title, const char* key) { return {title, MenuAction::MenuCommand, key, ""}; }
 MenuItem native(const char* title, MenuAction action) { return {title, action, std::nullopt, ""}; }
+MenuItem sessionItem(const char* title, const char* key) {
+    MenuItem item = pageItem(title, key);
+    item.needsSession = true;
+    return item;
+}
+
+constexpr const char* kLoginStartTitle = "Start Ostrel at login";
 
 }  // namespace
 
@@ -23,10 +30,10 @@ Tray::~Tray() {
 
 std::vector<MenuItem> Tray::trayMenu() {
     return {
-        pageItem("Open the dojo  (⌃⌥B)", "open"),
-        pageItem("✓ Current task done", "done"),
-        pageItem("☕ 5-minute tea break", "break"),
-        pageItem("End session", "end"),
+        pageItem("Open the dojo  (Ctrl+Alt+B)", "open"),
+        sessionItem("✓ Current task done", "done"),
+        sessionItem("☕ 5-minute tea break", "break"),
+        sessionItem("End session", "end"),
         MenuItem::separator(),
         pageItem("Show / hide your tavik", "hide"),
         pageItem("Practice a block", "practice"),
@@ -40,6 +47,7 @@ std::vector<MenuItem> Tray::trayMenu() {
         native("Read window titles (Accessibility)…", MenuAction::AskAccessibility),
         native("Reload tavik (picks up updates)", MenuAction::ReloadPage),
         MenuItem::separator(),
+        {kLoginStartTitle, MenuAction::ToggleLoginStart, std::nullopt, "", true},
         {"Quit Ostrel", MenuAction::Terminate, std::nullopt, "q"},
     };
 }
@@ -60,12 +68,31 @@ std::vector<Menu> Tray::panelShortcuts() {
 
 std::string Tray::title() const { return session_ ? "🐸•" : "🐸"; }
 
+// Many trays draw no label, so the icon shows the session too.
+std::string Tray::iconName() const { return session_ ? "ostrel-tray-session" : "ostrel-tray"; }
+
 void Tray::installShortcuts() {
     platform_.menus().setPanelShortcuts(panelShortcuts(), [this](const MenuItem& item) { perform(item); });
 }
 
 void Tray::show() {
     item_ = platform_.menus().makeStatusItem(title(), trayMenu(), [this](const MenuItem& item) { perform(item); });
+    showSession();
+    item_->setChecked(kLoginStartTitle, platform_.loginStart().enabled());
+}
+
+void Tray::showSession() {
+    item_->setIcon(iconName());
+    for (const MenuItem& item : trayMenu()) {
+        if (item.needsSession) item_->setSensitive(item.title, session_);
+    }
+}
+
+void Tray::toggleLoginStart() {
+    LoginStart& login = platform_.loginStart();
+    if (!login.setEnabled(!login.enabled())) g_debug("the login start entry could not be changed");
+    // The mark shows what is on disk, whether or not the change went through.
+    if (item_) item_->setChecked(kLoginStartTitle, login.enabled());
 }
 
 // A press is only queued here: the page call and the focus change run on a
@@ -88,7 +115,9 @@ void Tray::remoteAction(const std::string& action) {
 
 void Tray::setSessionRunning(bool on) {
     session_ = on;
-    if (item_) item_->setTitle(title());
+    if (!item_) return;
+    item_->setTitle(title());
+    showSession();
 }
 
 void Tray::armStrikeKey(bool on) {
@@ -119,6 +148,7 @@ void Tray::perform(const MenuItem& item) {
         case MenuAction::ChooseFolder: workspace_.chooseFolder(); break;
         case MenuAction::AskAccessibility: askToReadOtherApps(); break;
         case MenuAction::ReloadPage: page_.reload(); break;
+        case MenuAction::ToggleLoginStart: toggleLoginStart(); break;
         case MenuAction::Terminate: platform_.loop().quit(); break;
         default: break;  // separators, and editing commands, which the platform carries out
     }

@@ -35,10 +35,11 @@ public:
     // The hot keys, and the same actions asked for from outside.
     void grabHotKeys();
 
-    // The title shows whether a focus session runs.
+    // The title, the icon and the session items show whether a focus session runs.
     void setSessionRunning(bool on);
     bool sessionRunning() const { return session_; }
     std::string title() const;
+    std::string iconName() const;
 
     void armStrikeKey(bool on);
     bool strikeKeyArmed() const { return strikeKey_ != nullptr; }
@@ -52,6 +53,8 @@ public:
 
 private:
     void pageCommand(const std::string& key);
+    void showSession();
+    void toggleLoginStart();
     void askToReadOtherApps();
 
     Platform& platform_;

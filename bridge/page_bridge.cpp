@@ -61,14 +61,16 @@ void PageBridge::received(const std::optional<std::string>& body) {
 
 std::filesystem::path PageBridge::statePath() const { return platform_.settings().dataPath() / "ostrel-state.json"; }
 
-std::optional<std::filesystem::path> PageBridge::pagePath() const {
-    if (auto configured = platform_.settings().packageString("TavikWebFile")) {
+std::optional<std::filesystem::path> PageBridge::pagePath() const { return findPage(platform_.settings()); }
+
+std::optional<std::filesystem::path> PageBridge::findPage(const Settings& settings) {
+    if (auto configured = settings.packageString("TavikWebFile")) {
         const std::filesystem::path page(*configured);
         if (auto copy = lastNamed(page.parent_path(), "ostrel-app-v", ".html", numericallyBefore)) return copy;
         std::error_code ec;
         if (std::filesystem::exists(page, ec)) return page;
     }
-    auto fallback = platform_.settings().resourcePath() / "ostrel.html";
+    auto fallback = settings.resourcePath() / "ostrel.html";
     std::error_code ec;
     if (std::filesystem::exists(fallback, ec)) return fallback;
     return std::nullopt;

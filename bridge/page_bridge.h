@@ -52,6 +52,7 @@ public:
     // The page to show: the newest copy beside a configured page, the
     // configured page, or the bundled one; none when none of them exists.
     std::optional<std::filesystem::path> pagePath() const;
+    static std::optional<std::filesystem::path> findPage(const Settings& settings);
     std::string bootScript() const;
 
 private:

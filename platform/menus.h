@@ -17,6 +17,7 @@ enum class MenuAction {
     ChooseFolder,
     AskAccessibility,
     ReloadPage,
+    ToggleLoginStart,
     Terminate,  // quits; the app handles it
     // Editing commands go to whatever has the keyboard focus (the web view).
     Undo,
@@ -31,6 +32,8 @@ struct MenuItem {
     MenuAction action = MenuAction::Separator;
     std::optional<std::string> key;  // the menu key handed to the page; none for native commands
     std::string ctrlKey;             // a lower-case letter pressed with Ctrl in the panel; "" for none
+    bool checkable = false;          // shown with a check mark the app sets
+    bool needsSession = false;       // does something only while a focus session runs
     bool operator==(const MenuItem&) const = default;
 
     static MenuItem separator() { return {}; }
@@ -51,6 +54,11 @@ class StatusItem {
 public:
     virtual ~StatusItem() = default;
     virtual void setTitle(const std::string& title) = 0;
+    // The icon's name in Ostrel's own icon folder.
+    virtual void setIcon(const std::string& name) = 0;
+    // The menu item with this title: whether it can be chosen, and its check mark.
+    virtual void setSensitive(const std::string& itemTitle, bool sensitive) = 0;
+    virtual void setChecked(const std::string& itemTitle, bool checked) = 0;
 };
 
 class Menus {

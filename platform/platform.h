@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/home_folders.h"
 #include "platform/hot_keys.h"
+#include "platform/login_start.h"
 #include "platform/main_loop.h"
 #include "platform/media.h"
 #include "platform/menus.h"
@@ -52,6 +53,7 @@ public:
     virtual Media& media() = 0;
     virtual Speech& speech() = 0;
     virtual RemoteControl& remoteControl() = 0;
+    virtual LoginStart& loginStart() = 0;
 };
 
 }  // namespace ostrel

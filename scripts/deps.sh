@@ -8,6 +8,7 @@ OSTREL_BUILD_PACKAGES=(
   libsimdjson-dev
   speech-dispatcher speech-dispatcher-espeak-ng
   libicu-dev
+  librsvg2-bin
 )
 OSTREL_TEST_PACKAGES=(
   libgtest-dev
@@ -17,6 +18,7 @@ OSTREL_TEST_PACKAGES=(
   chromium fonts-noto-color-emoji
   xcompmgr playerctl libbenchmark-dev xterm
   locales
+  desktop-file-utils appstream man-db debhelper dpkg-dev fakeroot lintian binutils
 )
 
 ostrel_install_missing() {

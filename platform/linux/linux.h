@@ -36,6 +36,12 @@ std::unique_ptr<Accessibility> makeAccessibility();
 
 // Where settings and the bundled page live (XDG folders, OSTREL_INFO).
 SettingsPaths settingsPaths();
+// Adds the system's data folders to an XDG_DATA_DIRS that leaves them out.
+void keepSystemDataDirs();
+
+// Starting at login, through the user's autostart folder.
+std::unique_ptr<LoginStart> makeLoginStart();
+std::filesystem::path autostartEntryPath();
 
 // Owns the app's name on the session bus; false when another Ostrel holds it.
 bool claimSingleInstance();
@@ -67,6 +73,7 @@ public:
     Media& media() override { return *media_; }
     Speech& speech() override { return *speech_; }
     RemoteControl& remoteControl() override { return *remote_; }
+    LoginStart& loginStart() override { return *loginStart_; }
 
 private:
     Session session_;
@@ -88,6 +95,7 @@ private:
     // Connects at once, so the first line is spoken without the daemon's start-up delay.
     std::unique_ptr<Speech> speech_;
     std::unique_ptr<RemoteControl> remote_;
+    std::unique_ptr<LoginStart> loginStart_;
 };
 
 }  // namespace ostrel::linux_desktop

@@ -18,7 +18,8 @@ LinuxPlatform::LinuxPlatform(Session session)
       overlays_(linux_desktop::makeOverlays()),
       media_(linux_desktop::makeMedia()),
       speech_(linux_desktop::makeSpeech()),
-      remote_(linux_desktop::makeRemoteControl()) {}
+      remote_(linux_desktop::makeRemoteControl()),
+      loginStart_(linux_desktop::makeLoginStart()) {}
 
 std::unique_ptr<WebView> LinuxPlatform::makeWebView(WebViewConfig config) {
     return linux_desktop::makeWebView(std::move(config));

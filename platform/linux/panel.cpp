@@ -2,6 +2,7 @@
 // on every workspace, skipped by the taskbar and window cycling.
 #include <X11/Xatom.h>
 #include <gdk/gdkx.h>
+#include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <cmath>
@@ -39,9 +40,15 @@ public:
         g_signal_connect(window_, "realize", G_CALLBACK(&GtkPanel::realized), this);
         g_signal_connect(window_, "focus-out-event", G_CALLBACK(&GtkPanel::focusLost), this);
         g_signal_connect(window_, "delete-event", G_CALLBACK(gtk_true), nullptr);  // the panel is never closed
+        // GDK watches the compositing manager's selection: a compositor that starts or stops is followed.
+        g_signal_connect(gtk_widget_get_screen(window_), "composited-changed", G_CALLBACK(&GtkPanel::compositorChanged),
+                         this);
+        followCompositor();
+        drawInSoftware(content);
         setFrame(frame);
     }
     ~GtkPanel() override {
+        g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(window_), this);
         g_signal_handlers_disconnect_by_data(window_, this);
         gtk_widget_destroy(window_);
     }
@@ -104,11 +111,20 @@ private:
         g_signal_connect(window_, "draw", G_CALLBACK(&GtkPanel::clear), nullptr);
     }
 
+    // WebKit's accelerated compositing draws nothing inside a shaped window,
+    // and once it has drawn, it does not draw again when a compositor stops.
+    static void drawInSoftware(GtkWidget* content) {
+        if (!WEBKIT_IS_WEB_VIEW(content)) return;
+        webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(content)),
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
+
     void applyShape() {
         GdkWindow* gdk = gtk_widget_get_window(window_);
         if (!gdk) return;  // applied on realize
         if (shape_.mode == ClickMode::Everywhere) {
             gdk_window_input_shape_combine_region(gdk, nullptr, 0, 0);
+            gdk_window_shape_combine_region(gdk, nullptr, 0, 0);
             return;
         }
         Region region(cairo_region_create());
@@ -119,7 +135,18 @@ private:
             }
         }
         gdk_window_input_shape_combine_region(gdk, region.get(), 0, 0);
+        // Without a compositor the transparent pixels come out black over
+        // whatever lies beneath: the window is cut to what the page shows.
+        gdk_window_shape_combine_region(gdk, composited_ ? nullptr : region.get(), 0, 0);
     }
+
+    void followCompositor() {
+        composited_ = gtk_widget_is_composited(window_);
+        g_debug("compositor %s", composited_ ? "running: the panel is transparent" : "gone: the panel is shaped");
+        applyShape();
+    }
+
+    static void compositorChanged(GdkScreen*, GtkPanel* self) { self->followCompositor(); }
 
     static gboolean clear(GtkWidget*, cairo_t* cr, gpointer) {
         cairo_save(cr);
@@ -180,6 +207,7 @@ private:
     Rect frame_;
     Window previous_ = None;  // had the keyboard before takeKeyboard
     ClickShape shape_;        // nothing until told otherwise: a new panel lets every click through
+    bool composited_ = true;
 };
 
 }  // namespace

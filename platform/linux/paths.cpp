@@ -18,6 +18,27 @@ std::filesystem::path resourceFolder() {
 
 }  // namespace
 
+void keepSystemDataDirs() {
+    // Where XDG_DATA_DIRS is unset these are the defaults; where it is set
+    // without them, GTK finds no MIME database, cannot read its own PNG
+    // icons and aborts. Appended last, so every folder named still wins.
+    const char* set = g_getenv("XDG_DATA_DIRS");
+    if (!set || !*set) return;
+    std::string dirs = set;
+    g_auto(GStrv) named = g_strsplit(set, ":", -1);
+    auto isNamed = [&](const char* dir) {
+        for (char** d = named; *d; ++d) {
+            if (std::filesystem::path(*d).lexically_normal() == std::filesystem::path(dir).lexically_normal())
+                return true;
+        }
+        return false;
+    };
+    for (const char* dir : {"/usr/local/share/", "/usr/share/"}) {
+        if (!isNamed(dir)) dirs += std::string(":") + dir;
+    }
+    g_setenv("XDG_DATA_DIRS", dirs.c_str(), TRUE);
+}
+
 SettingsPaths settingsPaths() {
     const auto resources = resourceFolder();
     const char* info = g_getenv("OSTREL_INFO");

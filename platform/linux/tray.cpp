@@ -3,6 +3,8 @@
 #include <libayatana-appindicator/app-indicator.h>
 #include <webkit2/webkit2.h>
 
+#include <map>
+
 #include "platform/linux/linux.h"
 
 namespace ostrel::linux_desktop {
@@ -46,6 +48,26 @@ public:
         app_indicator_set_title(indicator_.get(), (std::string(kAppName) + " " + title).c_str());
     }
 
+    void setIcon(const std::string& name) override {
+        app_indicator_set_icon_full(indicator_.get(), name.c_str(), kAppName);
+    }
+
+    void setSensitive(const std::string& itemTitle, bool sensitive) override {
+        if (GtkWidget* widget = find(itemTitle)) gtk_widget_set_sensitive(widget, sensitive);
+    }
+
+    // GTK flips a check item's mark when it is chosen; this puts it on the
+    // app's answer. Setting the mark activates the item, which is no choice.
+    void setChecked(const std::string& itemTitle, bool checked) override {
+        GtkWidget* widget = find(itemTitle);
+        if (!widget || !GTK_IS_CHECK_MENU_ITEM(widget)) return;
+        g_signal_handlers_block_matched(widget, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, reinterpret_cast<gpointer>(chose),
+                                        nullptr);
+        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), checked);
+        g_signal_handlers_unblock_matched(widget, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, reinterpret_cast<gpointer>(chose),
+                                          nullptr);
+    }
+
 private:
     GtkMenu* buildMenu(const std::vector<MenuItem>& items) {
         GtkWidget* menu = gtk_menu_new();
@@ -57,8 +79,15 @@ private:
         return GTK_MENU(menu);
     }
 
+    GtkWidget* find(const std::string& title) const {
+        auto it = widgets_.find(title);
+        return it == widgets_.end() ? nullptr : it->second;
+    }
+
     GtkWidget* menuItem(const MenuItem& item) {
-        GtkWidget* widget = gtk_menu_item_new_with_label(item.title.c_str());
+        GtkWidget* widget = item.checkable ? gtk_check_menu_item_new_with_label(item.title.c_str())
+                                           : gtk_menu_item_new_with_label(item.title.c_str());
+        widgets_[item.title] = widget;
         // Shown beside the title; tray menus read it from a real accelerator.
         if (guint key = keyvalOf(item.ctrlKey)) {
             gtk_widget_add_accelerator(widget, "activate", accel_.get(), key, kCommand, GTK_ACCEL_VISIBLE);
@@ -71,6 +100,8 @@ private:
     MenuChoice chosen_;
     GObjectPtr<GtkAccelGroup> accel_{gtk_accel_group_new()};
     GObjectPtr<AppIndicator> indicator_;
+    // Owned by the indicator's menu, which lives as long as the indicator.
+    std::map<std::string, GtkWidget*> widgets_;
 };
 
 // Editing goes to the web view, the one thing in the panel that takes keys.

@@ -146,6 +146,7 @@ def _xlib():
     return x11, xext
 
 
+SHAPE_BOUNDING = 0
 SHAPE_INPUT = 2
 
 
@@ -299,13 +300,20 @@ EndSection
 
     def input_shape(self, wid):
         """The rectangles of a window where it takes clicks, in its own coordinates."""
+        return self._shape(wid, SHAPE_INPUT)
+
+    def bounding_shape(self, wid):
+        """The rectangles of a window that are drawn at all, in its own coordinates."""
+        return self._shape(wid, SHAPE_BOUNDING)
+
+    def _shape(self, wid, kind):
         x11, xext = _xlib()
         dpy = x11.XOpenDisplay(self.display.encode())
         if not dpy:
             raise OSError(f"cannot open {self.display}")
         try:
             count, ordering = ctypes.c_int(), ctypes.c_int()
-            rects = xext.XShapeGetRectangles(dpy, wid, SHAPE_INPUT, ctypes.byref(count), ctypes.byref(ordering))
+            rects = xext.XShapeGetRectangles(dpy, wid, kind, ctypes.byref(count), ctypes.byref(ordering))
             out = sorted((r.x, r.y, r.width, r.height) for r in rects[:count.value])
             if rects:
                 x11.XFree(rects)

@@ -10,8 +10,15 @@ std::unique_ptr<StatusItem> FakeMenus::makeStatusItem(const std::string& title, 
     trayMenu = menu;
     titles.push_back(title);
     trayChosen = std::move(chosen);
-    return std::make_unique<FakeStatusItem>(titles);
+    return std::make_unique<FakeStatusItem>(*this);
 }
+
+void FakeStatusItem::setTitle(const std::string& title) { menus_.titles.push_back(title); }
+void FakeStatusItem::setIcon(const std::string& name) { menus_.icon = name; }
+void FakeStatusItem::setSensitive(const std::string& itemTitle, bool sensitive) {
+    menus_.sensitive[itemTitle] = sensitive;
+}
+void FakeStatusItem::setChecked(const std::string& itemTitle, bool checked) { menus_.checked[itemTitle] = checked; }
 
 void FakeMenus::setPanelShortcuts(const std::vector<Menu>& menus, MenuChoice chosen) {
     ++shortcutSets;

@@ -13,18 +13,24 @@
 #include "platform/accessibility.h"
 #include "platform/dialogs.h"
 #include "platform/hot_keys.h"
+#include "platform/login_start.h"
 #include "platform/menus.h"
 #include "platform/remote_control.h"
 
 namespace ostrel::fake {
 
+class FakeMenus;
+
 class FakeStatusItem final : public StatusItem {
 public:
-    explicit FakeStatusItem(std::vector<std::string>& titles) : titles_(titles) {}
-    void setTitle(const std::string& title) override { titles_.push_back(title); }
+    explicit FakeStatusItem(FakeMenus& menus) : menus_(menus) {}
+    void setTitle(const std::string& title) override;
+    void setIcon(const std::string& name) override;
+    void setSensitive(const std::string& itemTitle, bool sensitive) override;
+    void setChecked(const std::string& itemTitle, bool checked) override;
 
 private:
-    std::vector<std::string>& titles_;
+    FakeMenus& menus_;
 };
 
 class FakeMenus final : public Menus {
@@ -41,6 +47,9 @@ public:
     int trayItems = 0;
     std::vector<MenuItem> trayMenu;
     std::vector<std::string> titles;  // the creation title first, then every change
+    std::string icon;
+    std::map<std::string, bool> sensitive;  // by item title; an item never set is sensitive
+    std::map<std::string, bool> checked;    // by item title
     MenuChoice trayChosen;
     std::vector<Menu> shortcuts;
     int shortcutSets = 0;
@@ -84,6 +93,19 @@ public:
         return true;
     }
     std::function<void(const std::string&)> handler;
+};
+
+// An autostart entry only in memory; a test may make writing it fail.
+class FakeLoginStart final : public LoginStart {
+public:
+    bool enabled() const override { return on; }
+    bool setEnabled(bool value) override {
+        if (failWrites) return false;
+        on = value;
+        return true;
+    }
+    bool on = false;
+    bool failWrites = false;
 };
 
 class FakeDialogs final : public Dialogs {

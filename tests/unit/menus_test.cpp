@@ -22,10 +22,10 @@ protected:
 
 TEST_F(MenusTest, TrayMenuHoldsEveryItemInOrder) {
     const std::vector<MenuItem> expected = {
-        {"Open the dojo  (⌃⌥B)", A::MenuCommand, "open", ""},
-        {"✓ Current task done", A::MenuCommand, "done", ""},
-        {"☕ 5-minute tea break", A::MenuCommand, "break", ""},
-        {"End session", A::MenuCommand, "end", ""},
+        {"Open the dojo  (Ctrl+Alt+B)", A::MenuCommand, "open", ""},
+        {"✓ Current task done", A::MenuCommand, "done", "", false, true},
+        {"☕ 5-minute tea break", A::MenuCommand, "break", "", false, true},
+        {"End session", A::MenuCommand, "end", "", false, true},
         MenuItem::separator(),
         {"Show / hide your tavik", A::MenuCommand, "hide", ""},
         {"Practice a block", A::MenuCommand, "practice", ""},
@@ -39,6 +39,7 @@ TEST_F(MenusTest, TrayMenuHoldsEveryItemInOrder) {
         {"Read window titles (Accessibility)…", A::AskAccessibility, std::nullopt, ""},
         {"Reload tavik (picks up updates)", A::ReloadPage, std::nullopt, ""},
         MenuItem::separator(),
+        {"Start Ostrel at login", A::ToggleLoginStart, std::nullopt, "", true},
         {"Quit Ostrel", A::Terminate, std::nullopt, "q"},
     };
     EXPECT_EQ(menus().trayMenu, expected);
@@ -81,7 +82,7 @@ TEST_P(MenuCommandTest, HandsTheKeyToThePageAndFocusesThePanelForWhatTakesInput)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKey, MenuCommandTest,
-                         ::testing::Values(CommandCase{"Open the dojo  (⌃⌥B)", "open", true},
+                         ::testing::Values(CommandCase{"Open the dojo  (Ctrl+Alt+B)", "open", true},
                                            CommandCase{"✓ Current task done", "done", false},
                                            CommandCase{"☕ 5-minute tea break", "break", false},
                                            CommandCase{"End session", "end", false},
@@ -112,12 +113,47 @@ TEST_F(MenusTest, HideTwiceBringsThePanelBackOnlyTheSecondTime) {
     EXPECT_EQ(platform.log.back(), "showWithoutFocus");
 }
 
-TEST_F(MenusTest, TitleFollowsTheSession) {
+TEST_F(MenusTest, TitleIconAndSessionItemsFollowTheSession) {
+    const std::map<std::string, bool> off{{"✓ Current task done", false},
+                                          {"☕ 5-minute tea break", false},
+                                          {"End session", false}};
+    const std::map<std::string, bool> on{{"✓ Current task done", true},
+                                         {"☕ 5-minute tea break", true},
+                                         {"End session", true}};
+    EXPECT_EQ(menus().sensitive, off);
+    EXPECT_EQ(menus().icon, "ostrel-tray");
     post({{"t", "session"}, {"on", true}});
+    EXPECT_EQ(menus().sensitive, on);
+    EXPECT_EQ(menus().icon, "ostrel-tray-session");
     post({{"t", "session"}, {"on", false}});
+    EXPECT_EQ(menus().sensitive, off);
+    EXPECT_EQ(menus().icon, "ostrel-tray");
     post({{"t", "session"}, {"on", true}});
-    EXPECT_EQ(menus().titles, (std::vector<std::string>{"🐸", "🐸•", "🐸", "🐸•"}));
+    EXPECT_EQ(menus().titles.back(), "🐸•");
 }
+
+class LoginStartMenuTest : public fake::AppTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        platform.login.on = GetParam();
+        launch();
+    }
+    bool mark() { return platform.menuBar.checked.at("Start Ostrel at login"); }
+};
+
+TEST_P(LoginStartMenuTest, TheMarkShowsTheEntryAtStartAndAfterEachChoice) {
+    const bool onAtStart = GetParam();
+    EXPECT_EQ(mark(), onAtStart);
+    ASSERT_TRUE(platform.menuBar.choose("Start Ostrel at login"));
+    EXPECT_EQ(platform.login.on, !onAtStart);
+    EXPECT_EQ(mark(), !onAtStart);
+    // A write that fails leaves the mark on what is really there.
+    platform.login.failWrites = true;
+    platform.menuBar.choose("Start Ostrel at login");
+    EXPECT_EQ(mark(), !onAtStart);
+}
+
+INSTANTIATE_TEST_SUITE_P(EntryAtStart, LoginStartMenuTest, ::testing::Bool());
 
 TEST_F(MenusTest, ConfirmedFolderIsStored) {
     const auto chosen = platform.temp / "no dashboard here";

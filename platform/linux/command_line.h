@@ -1,0 +1,16 @@
+#pragma once
+// What `ostrel` is asked on its command line, read before anything else
+// starts, so a flag is answered even while another Ostrel runs.
+#include <optional>
+
+namespace ostrel::linux_desktop {
+
+// Reads and removes Ostrel's and GTK's options from argv and carries out
+// the ones that end the process (--help, --version, --autostart, --action,
+// a wrong option). Returns the exit code for those, none to start the app.
+std::optional<int> runCommandLine(int& argc, char**& argv);
+
+// The exit code of a command line Ostrel cannot read.
+inline constexpr int kUsageError = 2;
+
+}  // namespace ostrel::linux_desktop
