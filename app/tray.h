@@ -53,6 +53,7 @@ public:
 private:
     void pageCommand(const std::string& key);
     void askToReadOtherApps();
+    void keepReadingAddresses();
 
     Platform& platform_;
     PageBridge& page_;
