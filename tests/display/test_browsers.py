@@ -86,7 +86,7 @@ class BrowserTest(FocusTest):
         app, talk = self.start_effects()
         self.start_browser("/alpha.html")
         s = self.wait_sample(talk, "the browser's window title", title="Alpha page" + self.suffix)
-        self.assertEqual((s["url"], s["browser"]), ("", True))
+        self.assertEqual((s["url"], s["browser"], s["app"]), ("", True, self.name))
         # Samples keep coming without an address, not only the first.
         talk.set_mark()
         s = self.wait_sample(talk, "a later sample", title="Alpha page" + self.suffix)
@@ -95,6 +95,7 @@ class BrowserTest(FocusTest):
 
 class Firefox(BrowserTest):
     engine = "firefox-esr"
+    name = "Firefox ESR"
     suffix = " — Mozilla Firefox"
 
     def command(self, profile):
@@ -110,6 +111,7 @@ class Firefox(BrowserTest):
 
 class Chromium(BrowserTest):
     engine = "chromium"
+    name = "Chromium Web Browser"  # Debian names it so
     suffix = " - Chromium"
 
     def command(self, profile):
