@@ -13,8 +13,6 @@ namespace {
 // A scroll event this long after the last one starts a new streak, and a
 // sample this long after it reports none.
 constexpr double kStreakGap = 4.0;
-// Reading a tab costs a round trip to the browser: at most every other tick.
-constexpr double kBrowserRecheck = 1.4;
 
 int wholeSeconds(double seconds) { return static_cast<int>(std::trunc(seconds)); }
 
@@ -74,30 +72,22 @@ void ActivitySampler::sample() {
         page_.call("TAVIK.activity", sampleOf(lastForeign_.value_or(RunningApp{}), lastUrl_, lastTitle_, now));
         return;
     }
-    const bool changed = !lastForeign_ || lastForeign_->appId != front->appId;
     lastForeign_ = *front;
     RunningApp shown = *front;
     shown.name = withoutLeftToRightMarks(front->name);
-    readTitle(*front, changed, now);
+    readTitle(*front);
     page_.call("TAVIK.activity", sampleOf(shown, lastUrl_, lastTitle_, now));
 }
 
-// A browser's tab is read on a switch and then at most every kBrowserRecheck;
-// any other application's title on every tick.
-void ActivitySampler::readTitle(const RunningApp& app, bool changed, double now) {
-    if (!browserEngine(app.appId.value_or(""))) {
-        lastUrl_.clear();
-        lastTitle_ = platform_.activity().windowTitle(app);
-        return;
-    }
-    if (now - lastBrowserCheck_ < kBrowserRecheck && !changed) return;
-    lastBrowserCheck_ = now;
-    if (auto tab = platform_.browserTabs().activeTab(app)) {
+// The window title is read on every tick (the window system says when it
+// changes); a browser's tab comes from what its reader last learnt.
+void ActivitySampler::readTitle(const RunningApp& app) {
+    lastTitle_ = platform_.activity().windowTitle(app);
+    lastUrl_.clear();
+    if (!browserEngine(app.appId.value_or(""))) return;
+    if (auto tab = platform_.browserTabs().activeTab(app, lastTitle_)) {
         lastUrl_ = tab->address;
         lastTitle_ = tab->title;
-    } else {
-        lastUrl_.clear();
-        lastTitle_ = platform_.activity().windowTitle(app);
     }
 }
 

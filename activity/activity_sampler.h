@@ -29,7 +29,7 @@ public:
 private:
     void scrolled(double dx, double dy);
     int scrollStreak(double now) const;
-    void readTitle(const RunningApp& app, bool changed, double now);
+    void readTitle(const RunningApp& app);
     Json sampleOf(const RunningApp& app, const std::string& url, const std::string& title, double now);
 
     Platform& platform_;
@@ -41,7 +41,6 @@ private:
     std::optional<RunningApp> lastForeign_;
     std::string lastUrl_;
     std::string lastTitle_;
-    double lastBrowserCheck_ = 0;
     double lastScroll_ = 0;
     double scrollStart_ = 0;
 };

@@ -17,6 +17,11 @@ MenuItem sessionItem(const char* title, const char* key) {
 
 constexpr const char* kLoginStartTitle = "Start Ostrel at login";
 
+constexpr const char* kReadAddressesKey = "readPageAddresses";
+constexpr const char* kAddressesExplained =
+    "Ostrel reads the address of the page in front, to coach on sites. This turns on the desktop's accessibility "
+    "support, which other applications also use. It stays on in later sessions.";
+
 }  // namespace
 
 Tray::Tray(Platform& platform, PageBridge& page, Companion& companion, const FocusEnforcer& focus, Workspace& workspace)
@@ -44,7 +49,7 @@ std::vector<MenuItem> Tray::trayMenu() {
         MenuItem::separator(),
         native("Refresh tasks from Corvant HQ", MenuAction::RefreshHQ),
         native("Choose CLAUDE folder…", MenuAction::ChooseFolder),
-        native("Read window titles (Accessibility)…", MenuAction::AskAccessibility),
+        native("Read page addresses (Accessibility)…", MenuAction::AskAccessibility),
         native("Reload tavik (picks up updates)", MenuAction::ReloadPage),
         MenuItem::separator(),
         {kLoginStartTitle, MenuAction::ToggleLoginStart, std::nullopt, "", true},
@@ -76,6 +81,7 @@ void Tray::installShortcuts() {
 }
 
 void Tray::show() {
+    keepReadingAddresses();
     item_ = platform_.menus().makeStatusItem(title(), trayMenu(), [this](const MenuItem& item) { perform(item); });
     showSession();
     item_->setChecked(kLoginStartTitle, platform_.loginStart().enabled());
@@ -160,10 +166,33 @@ void Tray::pageCommand(const std::string& key) {
     if (key == "open" || key == "rules" || key == "path") companion_.takeKeyboard();
 }
 
+// The user's yes is kept in the user settings and the switch set again at
+// each start, since a screen reader's settings may turn it off in between.
 void Tray::askToReadOtherApps() {
-    if (!platform_.accessibility().mayReadOtherApps(true)) return;
-    platform_.dialogs().alert("Window titles are on",
-                              "Master Tolm can already read window titles (useful for Firefox and apps).");
+    Accessibility& access = platform_.accessibility();
+    const bool wasOn = access.mayReadOtherApps(false);
+    if (!wasOn) {
+        if (!platform_.dialogs().confirm("Read the address of the page in front?", kAddressesExplained, "Turn On")) {
+            return;
+        }
+        if (!access.mayReadOtherApps(true)) {
+            platform_.dialogs().alert("Accessibility support could not be turned on",
+                                      "The desktop's accessibility bus did not answer.");
+            return;
+        }
+    }
+    platform_.settings().setUserString(kReadAddressesKey, "on");
+    std::string informative = "Ostrel reads the address of the page in front, to coach on sites.";
+    const auto restart = wasOn ? std::vector<std::string>{} : access.browsersToRestart();
+    for (size_t i = 0; i < restart.size(); ++i) {
+        informative += (i == 0 ? " Restart " : i + 1 == restart.size() ? " and " : ", ") + restart[i];
+        if (i + 1 == restart.size()) informative += " to let Ostrel read its pages.";
+    }
+    platform_.dialogs().alert("Page addresses are on", informative);
+}
+
+void Tray::keepReadingAddresses() {
+    if (platform_.settings().userString(kReadAddressesKey) == "on") platform_.accessibility().mayReadOtherApps(true);
 }
 
 }  // namespace ostrel

@@ -56,6 +56,7 @@ private:
     void showSession();
     void toggleLoginStart();
     void askToReadOtherApps();
+    void keepReadingAddresses();
 
     Platform& platform_;
     PageBridge& page_;

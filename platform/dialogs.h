@@ -1,5 +1,5 @@
 #pragma once
-// The app's only dialogs. Both are modal: they return once the user closes them.
+// The app's only dialogs. All are modal: they return once the user closes them.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,6 +14,8 @@ public:
     virtual std::optional<std::filesystem::path> chooseFolder(const std::string& title, const std::string& message) = 0;
     // An alert with a single default button.
     virtual void alert(const std::string& message, const std::string& informative) = 0;
+    // A question with a cancel button and one that says yes; true on yes.
+    virtual bool confirm(const std::string& message, const std::string& informative, const std::string& yes) = 0;
 };
 
 }  // namespace ostrel

@@ -15,7 +15,7 @@ OSTREL_TEST_PACKAGES=(
   xvfb xauth openbox xdotool x11-utils x11-xserver-utils xclip imagemagick
   dbus dbus-x11 xserver-xorg-core xserver-xorg-video-dummy
   python3 python3-gi gir1.2-gtk-3.0
-  chromium fonts-noto-color-emoji
+  chromium fonts-noto-color-emoji firefox-esr at-spi2-core
   xcompmgr playerctl libbenchmark-dev xterm
   locales
   desktop-file-utils appstream man-db debhelper dpkg-dev fakeroot lintian binutils

@@ -9,6 +9,7 @@
 #include <gio/gdesktopappinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -31,13 +32,31 @@ std::optional<std::string> flatpakId(int pid) {
     return std::string(name);
 }
 
-// The name a desktop entry gives the application, if it has one.
-std::optional<std::string> desktopName(const std::string& id) {
+// The short name (Name=), not the display name, which prefers GNOME's long
+// one ("Firefox ESR Web Browser").
+std::string entryName(GDesktopAppInfo* info) { return g_app_info_get_name(G_APP_INFO(info)); }
+
+// The desktop entry of a window: the one named after its id, else the one
+// whose StartupWMClass is the window's class or instance.
+std::optional<std::string> desktopName(const std::string& id, const std::optional<std::string>& klass,
+                                       const std::optional<std::string>& instance) {
     const std::string file = id + ".desktop";
     GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new(file.c_str()));
     if (!info) info.reset(g_desktop_app_info_new(asciiLower(file).c_str()));
-    if (!info) return std::nullopt;
-    return std::string(g_app_info_get_display_name(G_APP_INFO(info.get())));
+    if (info) return entryName(info.get());
+    std::optional<std::string> found;
+    GList* all = g_app_info_get_all();
+    for (GList* entry = all; entry && !found; entry = entry->next) {
+        if (!G_IS_DESKTOP_APP_INFO(entry->data)) continue;
+        auto* desktop = G_DESKTOP_APP_INFO(entry->data);
+        const char* wmClass = g_desktop_app_info_get_startup_wm_class(desktop);
+        if (!wmClass) continue;
+        for (const auto* name : {&klass, &instance}) {
+            if (*name && asciiLower(**name) == asciiLower(wmClass)) found = entryName(desktop);
+        }
+    }
+    g_list_free_full(all, g_object_unref);
+    return found;
 }
 
 class XScrollMonitor final : public ScrollWatch {
@@ -113,15 +132,19 @@ public:
             active_ = windowProperty(x_->root(), "_NET_ACTIVE_WINDOW");
             activeKnown_ = trap.sync() == Success;
         }
-        if (active_ == None) return std::nullopt;
+        // The window manager may go on naming a window that is gone when
+        // nothing else took the focus: then the focus tells, or nothing.
+        const Window front = active_ != None && active_ == gone_ ? focusedClient() : active_;
+        if (front == None) return std::nullopt;
         // A window keeps its owner for life: look it up once.
-        if (active_ != seen_.window) {
+        if (front != seen_.window) {
             XErrorTrap trap(*x_);
             if (seen_.window != None) XSelectInput(x_->display(), seen_.window, NoEventMask);
-            XSelectInput(x_->display(), active_, PropertyChangeMask);
-            auto app = describe(active_);
+            XSelectInput(x_->display(), front, PropertyChangeMask | StructureNotifyMask);
+            auto app = describe(front);
             titleKnown_ = false;
             if (trap.sync() != Success || !app) {
+                if (front == active_) gone_ = front;
                 seen_ = RunningApp{};
                 return std::nullopt;
             }
@@ -178,6 +201,13 @@ private:
     }
 
     void propertyChanged(const XEvent& event) {
+        if ((event.type == DestroyNotify && event.xdestroywindow.window == seen_.window) ||
+            (event.type == UnmapNotify && event.xunmap.window == seen_.window)) {
+            g_debug("window 0x%lx in front is gone", seen_.window);
+            if (seen_.window == active_) gone_ = active_;
+            seen_ = RunningApp{};
+            return;
+        }
         if (event.type != PropertyNotify) return;
         const XPropertyEvent& p = event.xproperty;
         if (p.window == x_->root() && p.atom == x_->atom("_NET_ACTIVE_WINDOW")) activeKnown_ = false;
@@ -205,14 +235,15 @@ private:
         }
         auto gtkId = textProperty(w, "_GTK_APPLICATION_ID", x_->atom("UTF8_STRING"));
         app.appId = applicationId(gtkId, flatpakId(app.pid), instance, klass);
-        if (app.appId) app.name = nameOf(*app.appId);
+        if (app.appId) app.name = nameOf(*app.appId, klass, instance);
         if (app.name.empty()) app.name = klass.value_or(instance.value_or(""));
         return app;
     }
 
-    const std::string& nameOf(const std::string& id) {
+    const std::string& nameOf(const std::string& id, const std::optional<std::string>& klass,
+                              const std::optional<std::string>& instance) {
         auto [it, fresh] = names_.try_emplace(id);
-        if (fresh) it->second = desktopName(id).value_or("");
+        if (fresh) it->second = desktopName(id, klass, instance).value_or("");
         return it->second;
     }
 
@@ -233,6 +264,25 @@ private:
         if (pid > 0) return pid;
         if (auto wmPid = cardinalProperty(w, "_NET_WM_PID")) return int(*wmPid);
         return 0;
+    }
+
+    // The managed window holding the input focus (or one of its children);
+    // none when the focus is on the root or the window manager's own windows.
+    Window focusedClient() {
+        XErrorTrap trap(*x_);
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(x_->display(), &focus, &revert);
+        const std::vector<Window> clients = clientWindows();
+        for (int depth = 0; depth < 8 && focus != None && focus != PointerRoot && focus != x_->root(); ++depth) {
+            if (focus != gone_ && std::find(clients.begin(), clients.end(), focus) != clients.end()) return focus;
+            Window root = None, parent = None, *children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(x_->display(), focus, &root, &parent, &children, &count)) break;
+            if (children) XFree(children);
+            focus = parent;
+        }
+        return None;
     }
 
     std::vector<Window> clientWindows() {
@@ -306,7 +356,8 @@ private:
     int listener_ = 0;
     bool activeKnown_ = false;
     Window active_ = None;
-    RunningApp seen_;  // the application of the active window, watched for title changes
+    Window gone_ = None;  // destroyed, withdrawn or unreadable while in front
+    RunningApp seen_;     // the application of the active window, watched for title changes
     bool titleKnown_ = false;
     std::string title_;
     std::map<std::string, std::string> names_;

@@ -1,4 +1,4 @@
-// The folder chooser and the alert: GTK dialogs, modal, kept above the
+// The folder chooser, the alert and the question: GTK dialogs, modal, kept above the
 // always-on-top panel and given the keyboard when they open.
 #include <gdk/gdkx.h>
 
@@ -76,6 +76,19 @@ public:
         run(dialog.get());
     }
 
+    bool confirm(const std::string& message, const std::string& informative, const std::string& yes) override {
+        if (raiseOpen()) return false;
+        DialogPtr dialog(gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s",
+                                                message.c_str()));
+        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog.get()), "%s", informative.c_str());
+        gtk_window_set_title(GTK_WINDOW(dialog.get()), "Ostrel");
+        gtk_dialog_add_buttons(GTK_DIALOG(dialog.get()), "_Cancel", GTK_RESPONSE_CANCEL, yes.c_str(),
+                               GTK_RESPONSE_ACCEPT, nullptr);
+        // The user chose the menu item for this: Return says yes.
+        gtk_dialog_set_default_response(GTK_DIALOG(dialog.get()), GTK_RESPONSE_ACCEPT);
+        return run(dialog.get()) == GTK_RESPONSE_ACCEPT;
+    }
+
 private:
     // A second dialog while one is open would stack loops inside loops: the
     // open one comes to the front instead, and the new request is dropped.
@@ -105,15 +118,8 @@ private:
     GtkWidget* open_ = nullptr;
 };
 
-// On X11 any client may read any window's title: no permission to ask for.
-class X11Accessibility final : public Accessibility {
-public:
-    bool mayReadOtherApps(bool) override { return true; }
-};
-
 }  // namespace
 
 std::unique_ptr<Dialogs> makeDialogs() { return std::make_unique<GtkDialogs>(); }
-std::unique_ptr<Accessibility> makeAccessibility() { return std::make_unique<X11Accessibility>(); }
 
 }  // namespace ostrel::linux_desktop

@@ -20,7 +20,8 @@ GtkWidget* widgetOf(WebView& view);
 std::unique_ptr<Panel> makePanel(GtkWidget* content, const Rect& frame);
 // Reads nothing without an X connection.
 std::unique_ptr<Activity> makeActivity(XConnection* x);
-// Tabs are not read yet: every browser answers with its window title.
+// Reads the front tab on the accessibility bus; where a browser answers
+// nothing, none, and the window title stands in.
 std::unique_ptr<BrowserTabs> makeBrowserTabs();
 std::unique_ptr<Overlays> makeOverlays();
 std::unique_ptr<Media> makeMedia();

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <gdk/gdkx.h>
 #include <webkit2/webkit2.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -89,17 +90,35 @@ public:
         if (level == PanelLayer::AboveFullScreen && gdk) gdk_window_raise(gdk);
     }
 
+    // To the window that had the keyboard while it still shows, else the
+    // topmost ordinary window left on this desktop, else to no window: never
+    // left on the panel, where typing goes nowhere and Ctrl+Q quits Ostrel.
     void returnKeyboard() override {
         gtk_window_set_accept_focus(GTK_WINDOW(window_), FALSE);
         const Window previous = previous_;
         previous_ = None;
         GdkWindow* gdk = gtk_widget_get_window(window_);
-        if (previous == None || !gdk || !GDK_IS_X11_WINDOW(gdk)) return;
+        if (!gdk || !GDK_IS_X11_WINDOW(gdk)) return;
         GdkDisplay* display = gdk_window_get_display(gdk);
-        GObjectPtr<GdkWindow> window(gdk_x11_window_foreign_new_for_display(display, previous));
-        if (!window || isMinimised(display, previous)) return;
-        g_debug("giving the keyboard back to 0x%lx", previous);
-        gdk_window_focus(window.get(), gdk_x11_get_server_time(gdk));
+        const guint32 now = gdk_x11_get_server_time(gdk);
+        GObjectPtr<GdkWindow> window;
+        if (previous != None && !isMinimised(display, previous)) {
+            window.reset(gdk_x11_window_foreign_new_for_display(display, previous));
+        }
+        if (!window) {
+            if (const Window next = topmostOrdinaryWindow(display); next != None) {
+                window.reset(gdk_x11_window_foreign_new_for_display(display, next));
+            }
+        }
+        if (!window) {
+            g_debug("no window to give the keyboard to");
+            gdk_x11_display_error_trap_push(display);
+            XSetInputFocus(gdk_x11_display_get_xdisplay(display), PointerRoot, RevertToPointerRoot, now);
+            gdk_x11_display_error_trap_pop_ignored(display);
+            return;
+        }
+        g_debug("giving the keyboard back to 0x%lx", gdk_x11_window_get_xid(window.get()));
+        gdk_window_focus(window.get(), now);
     }
 
 private:
@@ -171,15 +190,16 @@ private:
     }
 
     // A 32-bit list property; empty when the window or the property is gone.
-    static std::vector<unsigned long> atoms(GdkDisplay* display, Window w, const char* name, Atom type) {
+    static std::vector<unsigned long> atoms(GdkDisplay* display, Window w, const char* name, Atom type,
+                                            long length = 64) {
         Atom actual = None;
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
         gdk_x11_display_error_trap_push(display);
         const int status = XGetWindowProperty(gdk_x11_display_get_xdisplay(display), w,
-                                              gdk_x11_get_xatom_by_name_for_display(display, name), 0, 64, False, type,
-                                              &actual, &format, &count, &after, &data);
+                                              gdk_x11_get_xatom_by_name_for_display(display, name), 0, length, False,
+                                              type, &actual, &format, &count, &after, &data);
         gdk_x11_display_error_trap_pop_ignored(display);
         std::vector<unsigned long> out;
         if (status == Success && data && actual == type && format == 32) {
@@ -188,6 +208,28 @@ private:
         }
         if (data) XFree(data);
         return out;
+    }
+
+    // From the top of the stacking order: a managed window of another
+    // process, on this desktop or all, shown, and an ordinary one (no type
+    // counts as ordinary).
+    static Window topmostOrdinaryWindow(GdkDisplay* display) {
+        const Window root = gdk_x11_get_default_root_xwindow();
+        const auto current = atoms(display, root, "_NET_CURRENT_DESKTOP", XA_CARDINAL);
+        const Atom normal = gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_WINDOW_TYPE_NORMAL");
+        const auto stacking = atoms(display, root, "_NET_CLIENT_LIST_STACKING", XA_WINDOW, 4096);
+        for (auto it = stacking.rbegin(); it != stacking.rend(); ++it) {
+            const Window w = *it;
+            const auto pid = atoms(display, w, "_NET_WM_PID", XA_CARDINAL);
+            if (!pid.empty() && pid.front() == static_cast<unsigned long>(getpid())) continue;
+            const auto type = atoms(display, w, "_NET_WM_WINDOW_TYPE", XA_ATOM);
+            if (!type.empty() && type.front() != normal) continue;
+            const auto desktop = atoms(display, w, "_NET_WM_DESKTOP", XA_CARDINAL);
+            const bool here = desktop.empty() || current.empty() || desktop.front() == current.front() ||
+                              desktop.front() == 0xFFFFFFFFul;
+            if (here && !isMinimised(display, w)) return w;
+        }
+        return None;
     }
 
     // A minimised window stays so: focusing it would show it again.

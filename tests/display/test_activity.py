@@ -28,6 +28,20 @@ class Sampling(FocusTest):
         self.desktop.run("xdotool", "set_window", "--name", "after", str(wid))
         self.wait_sample(talk, "the new title", title="after")
 
+    def test_a_closed_window_in_front_is_no_longer_named(self):
+        app, talk = self.start_effects()
+        wid = self.start_xterm("closing soon")
+        self.wait_sample(talk, "the xterm in front", title="closing soon")
+        # Destroyed from outside, so no other window is given the focus and
+        # the window manager may keep naming it as active.
+        self.desktop.run("xdotool", "windowkill", str(wid))
+        talk.set_mark()
+        s = talk.wait(lambda m: m.get("t") == "sample" and m["s"]["title"] != "closing soon", "a sample after it")["s"]
+        self.assertNotEqual(s["app"], "XTerm")
+        talk.set_mark()
+        s = talk.wait(lambda m: m.get("t") == "sample", "the sample after that")["s"]
+        self.assertNotEqual((s["app"], s["title"]), ("XTerm", "closing soon"))
+
     def test_idle_time_grows_and_input_resets_it(self):
         app, talk = self.start_effects()
         self.start_xterm("idle")

@@ -1,6 +1,7 @@
-"""The folder chooser and the title-reading alert, driven as a user would."""
+"""The folder chooser and the page-address question, driven as a user would."""
 import json
 import os
+import subprocess
 import unittest
 
 from harness import wait_for
@@ -71,13 +72,28 @@ class Dialogs(ShellTest):
         self.assertEqual(app.proc.returncode, 0)
         self.assertEqual(self.defaults(), {})
 
-    def test_title_alert_shows_each_time_and_return_closes_it(self):
+    def answer_with_return(self, app, what):
+        dialog = self.wait_front("^Ostrel$", app)
+        self.keys("Return")
+        wait_for(lambda: dialog not in self.desktop.visible_windows("^Ostrel$"), f"the {what} to close")
+
+    def accessibility_switch(self):
+        out = subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
+                              "/org/a11y/bus", "--method", "org.freedesktop.DBus.Properties.Get", "org.a11y.Status",
+                              "IsEnabled"], env=self.session.env, capture_output=True, text=True, timeout=30)
+        return out.stdout.strip()
+
+    def test_address_reading_asks_once_turns_the_switch_on_and_remembers(self):
         app, talk = self.start_shell()
-        for _ in range(2):
-            self.tray().click("Read window titles (Accessibility)…")
-            alert = self.wait_front("^Ostrel$", app)
-            self.keys("Return")
-            wait_for(lambda: alert not in self.desktop.visible_windows("^Ostrel$"), "the alert to close")
+        self.assertEqual(self.accessibility_switch(), "(<false>,)")
+        self.tray().click("Read page addresses (Accessibility)…")
+        self.answer_with_return(app, "question")
+        self.answer_with_return(app, "alert")
+        self.assertEqual(self.accessibility_switch(), "(<true>,)")
+        self.assertEqual(self.defaults().get("readPageAddresses"), "on")
+        # Asked again, it only says it is on.
+        self.tray().click("Read page addresses (Accessibility)…")
+        self.answer_with_return(app, "alert")
 
 
 if __name__ == "__main__":

@@ -1,4 +1,5 @@
 """Takeover and whack mode on a desktop of two monitors, and the red flash over both."""
+import os
 import re
 import subprocess
 import unittest
@@ -62,6 +63,28 @@ class TwoMonitors(FocusTest):
         self.press(app, "off", origin=FRAMES[0][:2])
         wait_for(lambda: self.active_window() == xterm, "the xterm to have the keyboard again")
         self.assertNotIn("HIDDEN", self.window_state(xterm))
+
+    def test_after_a_takeover_that_hid_the_app_typing_reaches_the_next_window(self):
+        typed = os.path.join(self.session.tmp, "typed.txt")
+        proc = spawn(["xterm", "-T", "next shell", "-geometry", "80x24+60+60", "-e", "sh", "-c",
+                      f'read line; echo "$line" > "{typed}"; sleep 600'], self.session.env,
+                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.session.procs.append(proc)
+        below = self.wait_window("next shell", proc)
+        app, talk, xterm = self.start_on(0)
+        wid = app.panel()
+        self.press(app, "takeover")
+        wait_for(lambda: self.active_window() == wid, "the panel to take the keyboard")
+        wait_for(lambda: "HIDDEN" in self.window_state(xterm), "the app in front to be minimised")
+        self.press(app, "off", origin=FRAMES[0][:2])
+        wait_for(lambda: self.active_window() == below, "the next window to have the keyboard")
+        # The terminal takes Ctrl+Q as its own (flow control) and keeps the line.
+        self.desktop.type_text("one")
+        self.desktop.run("xdotool", "key", "ctrl+q")
+        self.desktop.type_text("two")
+        self.desktop.run("xdotool", "key", "Return")
+        wait_for(lambda: os.path.exists(typed) and open(typed).read() == "onetwo\n", "the typing to reach the xterm")
+        self.assertTrue(app.alive(), "Ctrl+Q went to the xterm, not to Ostrel")
 
     def stacking(self):
         """Managed windows from bottom to top."""

@@ -11,7 +11,7 @@ MENU = [
     "Open the dojo  (Ctrl+Alt+B)", "✓ Current task done", "☕ 5-minute tea break", "End session", None,
     "Show / hide your tavik", "Practice a block", "Preview the dojo takeover", "House rules…",
     "Your path (belts + stats)…", "Tidy my files / inbox report…", None,
-    "Refresh tasks from Corvant HQ", "Choose CLAUDE folder…", "Read window titles (Accessibility)…",
+    "Refresh tasks from Corvant HQ", "Choose CLAUDE folder…", "Read page addresses (Accessibility)…",
     "Reload tavik (picks up updates)", None, "Start Ostrel at login", "Quit Ostrel",
 ]
 SESSION_ITEMS = ["✓ Current task done", "☕ 5-minute tea break", "End session"]

@@ -50,9 +50,10 @@ void FakeActivity::minimize(const RunningApp& app) {
     minimized.push_back(app);
 }
 
-std::optional<BrowserTab> FakeBrowserTabs::activeTab(const RunningApp& browser) {
+std::optional<BrowserTab> FakeBrowserTabs::activeTab(const RunningApp& browser, const std::string& windowTitle) {
     const std::string id = browser.appId.value_or("");
     reads.push_back(id);
+    windowTitles.push_back(windowTitle);
     auto it = tabs.find(id);
     return it == tabs.end() ? std::nullopt : it->second;
 }

@@ -46,10 +46,11 @@ private:
 // Tabs answer from a table kept by application id; a browser missing from it has no answer.
 class FakeBrowserTabs final : public BrowserTabs {
 public:
-    std::optional<BrowserTab> activeTab(const RunningApp& browser) override;
+    std::optional<BrowserTab> activeTab(const RunningApp& browser, const std::string& windowTitle) override;
 
     std::map<std::string, std::optional<BrowserTab>> tabs;
-    std::vector<std::string> reads;  // the id of every read, in order
+    std::vector<std::string> reads;         // the id of every read, in order
+    std::vector<std::string> windowTitles;  // the title given with each read
 };
 
 class FakeOverlays final : public Overlays {

@@ -90,4 +90,9 @@ void FakeDialogs::alert(const std::string& message, const std::string& informati
     alerts.emplace_back(message, informative);
 }
 
+bool FakeDialogs::confirm(const std::string& message, const std::string&, const std::string&) {
+    questions.push_back(message);
+    return confirmAnswer;
+}
+
 }  // namespace ostrel::fake

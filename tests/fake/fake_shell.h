@@ -112,19 +112,28 @@ class FakeDialogs final : public Dialogs {
 public:
     std::optional<std::filesystem::path> chooseFolder(const std::string& title, const std::string& message) override;
     void alert(const std::string& message, const std::string& informative) override;
+    bool confirm(const std::string& message, const std::string& informative, const std::string& yes) override;
 
     std::optional<std::filesystem::path> folderAnswer;  // what the user picks; none cancels
     std::vector<std::pair<std::string, std::string>> choosers;
     std::vector<std::pair<std::string, std::string>> alerts;
+    bool confirmAnswer = true;
+    std::vector<std::string> questions;  // the message of each
 };
 
+// Off until asked, unless isTrusted says it is on already; asking turns it on
+// unless canTurnOn says the desktop refuses.
 class FakeAccessibility final : public Accessibility {
 public:
     bool mayReadOtherApps(bool prompt) override {
         prompts.push_back(prompt);
+        if (prompt && canTurnOn) isTrusted = true;
         return isTrusted;
     }
+    std::vector<std::string> browsersToRestart() override { return runningBrowsers; }
     bool isTrusted = true;
+    bool canTurnOn = true;
+    std::vector<std::string> runningBrowsers;
     std::vector<bool> prompts;
 };
 

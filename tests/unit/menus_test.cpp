@@ -36,7 +36,7 @@ TEST_F(MenusTest, TrayMenuHoldsEveryItemInOrder) {
         MenuItem::separator(),
         {"Refresh tasks from Corvant HQ", A::RefreshHQ, std::nullopt, ""},
         {"Choose CLAUDE folder…", A::ChooseFolder, std::nullopt, ""},
-        {"Read window titles (Accessibility)…", A::AskAccessibility, std::nullopt, ""},
+        {"Read page addresses (Accessibility)…", A::AskAccessibility, std::nullopt, ""},
         {"Reload tavik (picks up updates)", A::ReloadPage, std::nullopt, ""},
         MenuItem::separator(),
         {"Start Ostrel at login", A::ToggleLoginStart, std::nullopt, "", true},
@@ -189,20 +189,54 @@ TEST_F(MenusTest, CancelledChooserKeepsTheEarlierFolderAndSendsNothing) {
     EXPECT_TRUE(evaluated().empty());
 }
 
-TEST_F(MenusTest, TitleReadingAlertShowsEveryTimeWhenTrusted) {
-    menus().choose("Read window titles (Accessibility)…");
-    menus().choose("Read window titles (Accessibility)…");
+TEST_F(MenusTest, AddressReadingAlreadyOnSaysSoEveryTimeWithoutAsking) {
+    menus().choose("Read page addresses (Accessibility)…");
+    menus().choose("Read page addresses (Accessibility)…");
     const std::pair<std::string, std::string> alert{
-        "Window titles are on", "Master Tolm can already read window titles (useful for Firefox and apps)."};
+        "Page addresses are on", "Ostrel reads the address of the page in front, to coach on sites."};
     EXPECT_EQ(platform.modal.alerts, (std::vector{alert, alert}));
-    EXPECT_EQ(platform.access.prompts, (std::vector<bool>{true, true}));
+    EXPECT_TRUE(platform.modal.questions.empty());
+    EXPECT_EQ(platform.access.prompts, (std::vector<bool>{false, false}));
+    EXPECT_EQ(platform.settings().userString("readPageAddresses"), "on");
 }
 
-TEST_F(MenusTest, UntrustedShowsNoAlert) {
+TEST_F(MenusTest, AddressReadingAsksFirstAndNamesTheBrowsersToRestart) {
+    struct Case {
+        std::vector<std::string> browsers;
+        std::string restart;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{"Chromium"}, " Restart Chromium to let Ostrel read its pages."},
+        {{"Chromium", "Brave", "Google Chrome"},
+         " Restart Chromium, Brave and Google Chrome to let Ostrel read its pages."},
+    };
+    for (const Case& c : cases) {
+        platform.access.isTrusted = false;
+        platform.access.runningBrowsers = c.browsers;
+        platform.modal.alerts.clear();
+        menus().choose("Read page addresses (Accessibility)…");
+        ASSERT_EQ(platform.modal.alerts.size(), 1u);
+        EXPECT_EQ(platform.modal.alerts[0].second,
+                  "Ostrel reads the address of the page in front, to coach on sites." + c.restart);
+        EXPECT_TRUE(platform.access.isTrusted);
+    }
+    EXPECT_EQ(platform.modal.questions.size(), 3u);
+}
+
+TEST_F(MenusTest, AddressReadingStaysOffOnANoOrARefusal) {
     platform.access.isTrusted = false;
-    menus().choose("Read window titles (Accessibility)…");
+    platform.modal.confirmAnswer = false;
+    menus().choose("Read page addresses (Accessibility)…");
+    EXPECT_EQ(platform.access.prompts, std::vector<bool>{false}) << "a no turns nothing on";
     EXPECT_TRUE(platform.modal.alerts.empty());
-    EXPECT_EQ(platform.access.prompts, std::vector<bool>{true});
+
+    platform.modal.confirmAnswer = true;
+    platform.access.canTurnOn = false;
+    menus().choose("Read page addresses (Accessibility)…");
+    ASSERT_EQ(platform.modal.alerts.size(), 1u);
+    EXPECT_EQ(platform.modal.alerts[0].first, "Accessibility support could not be turned on");
+    EXPECT_FALSE(platform.settings().userString("readPageAddresses"));
 }
 
 TEST_F(MenusTest, ReloadLoadsThePageAgain) {
@@ -222,6 +256,20 @@ TEST_F(MenusTest, EditingShortcutsAreLeftToThePlatform) {
     for (const char* letter : {"z", "x", "c", "v", "a"}) EXPECT_TRUE(menus().pressShortcut(letter)) << letter;
     EXPECT_EQ(platform.mainLoop.quits, 0);
     EXPECT_TRUE(evaluated().empty());
+}
+
+// The desktop's switch may have been turned off since (a screen reader's
+// settings, another user of the desktop): the choice sets it again at start.
+TEST(AddressChoiceTest, TheSwitchIsSetAgainAtEachStartOnlyWhileTheChoiceStands) {
+    for (const bool chosen : {true, false}) {
+        fake::FakePlatform platform;
+        if (chosen) platform.settings().setUserString("readPageAddresses", "on");
+        platform.access.isTrusted = false;
+        App app{platform};
+        app.start();
+        EXPECT_EQ(platform.access.isTrusted, chosen);
+        EXPECT_EQ(platform.access.prompts, chosen ? std::vector<bool>{true} : std::vector<bool>{});
+    }
 }
 
 }  // namespace

@@ -65,19 +65,17 @@ TEST_F(SamplerTest, SwitchingBrowsersReadsTheNewTabAtOnce) {
     EXPECT_EQ(tabReads(), 2u);
 }
 
-TEST_F(SamplerTest, ABrowserInFrontIsReadOnlyEvery1Point4Seconds) {
+// The reader answers from what it knows without waiting, so it is asked on
+// every tick and given the window title, by which it finds the window's tab.
+TEST_F(SamplerTest, ABrowserInFrontIsAskedOnEveryTickWithItsWindowTitle) {
+    platform.sensed.titles[kChrome.pid] = "A - Chromium";
     answer(kChrome, BrowserTab{"https://a.test/", "A"});
     sampleWith(kChrome);
     answer(kChrome, BrowserTab{"https://b.test/", "B"});
+    platform.sensed.titles[kChrome.pid] = "B - Chromium";
     wait(1000);
-    EXPECT_EQ(tick()["url"], "https://a.test/") << "the last address again between reads";
-    EXPECT_EQ(tabReads(), 1u);
-    wait(399);
-    tick();
-    EXPECT_EQ(tabReads(), 1u);
-    wait(1);
-    EXPECT_EQ(tick()["title"], "B");
-    EXPECT_EQ(tabReads(), 2u);
+    EXPECT_EQ(tick(), sample("Google Chrome", "Google-chrome", "https://b.test/", "B", true));
+    EXPECT_EQ(platform.tabs.windowTitles, (std::vector<std::string>{"A - Chromium", "B - Chromium"}));
 }
 
 TEST_F(SamplerTest, AFailedTabReadFallsBackToTheWindowTitle) {
@@ -101,15 +99,18 @@ TEST_F(SamplerTest, OwnPanelInFrontBeforeAnyOtherReportsNothing) {
     EXPECT_EQ(sampleWith(std::nullopt), sample("", "", "", "", false));
 }
 
-TEST_F(SamplerTest, BrowsersWithoutATabReportTheirWindowTitleOnThrottledTicks) {
-    platform.sensed.titles[kFirefox.pid] = "One";
-    EXPECT_EQ(sampleWith(kFirefox), sample("Firefox", "firefox", "", "One", true));
-    platform.sensed.titles[kFirefox.pid] = "Two";
+// A reader that learns the tab later (or loses it) changes the sample at
+// once: no address is kept from an earlier answer.
+TEST_F(SamplerTest, TheAddressFollowsTheReaderFromTickToTick) {
+    platform.sensed.titles[kFirefox.pid] = "One — Mozilla Firefox";
+    EXPECT_EQ(sampleWith(kFirefox), sample("Firefox", "firefox", "", "One — Mozilla Firefox", true));
+    answer(kFirefox, BrowserTab{"https://one.test/", "One"});
     wait(1000);
-    EXPECT_EQ(tick()["title"], "One");
-    wait(400);
-    EXPECT_EQ(tick()["title"], "Two");
-    EXPECT_EQ(tabReads(), 2u);
+    EXPECT_EQ(tick(), sample("Firefox", "firefox", "https://one.test/", "One", true));
+    answer(kFirefox, std::nullopt);
+    platform.sensed.titles[kFirefox.pid] = "Two — Mozilla Firefox";
+    wait(1000);
+    EXPECT_EQ(tick(), sample("Firefox", "firefox", "", "Two — Mozilla Firefox", true));
 }
 
 TEST_F(SamplerTest, OtherApplicationsReportTheirWindowTitleEverySecond) {
