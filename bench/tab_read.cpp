@@ -74,6 +74,7 @@ public:
     ostrel::Media& media() override { return p_.media(); }
     ostrel::Speech& speech() override { return p_.speech(); }
     ostrel::RemoteControl& remoteControl() override { return p_.remoteControl(); }
+    ostrel::LoginStart& loginStart() override { return p_.loginStart(); }
 
 private:
     struct Unanswered final : ostrel::BrowserTabs {
