@@ -19,6 +19,7 @@ OSTREL_TEST_PACKAGES=(
   xcompmgr playerctl libbenchmark-dev xterm
   locales
   desktop-file-utils appstream man-db debhelper dpkg-dev fakeroot lintian binutils
+  clang-format
 )
 
 ostrel_install_missing() {
