@@ -2,8 +2,8 @@
 // on every workspace, skipped by the taskbar and window cycling.
 #include <X11/Xatom.h>
 #include <gdk/gdkx.h>
-#include <webkit2/webkit2.h>
 #include <unistd.h>
+#include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <cmath>
