@@ -8,6 +8,7 @@ OSTREL_BUILD_PACKAGES=(
   libsimdjson-dev
   speech-dispatcher speech-dispatcher-espeak-ng
   libicu-dev
+  libgtk-layer-shell-dev libwayland-dev
 )
 OSTREL_TEST_PACKAGES=(
   libgtest-dev
@@ -17,6 +18,7 @@ OSTREL_TEST_PACKAGES=(
   chromium fonts-noto-color-emoji
   xcompmgr playerctl libbenchmark-dev xterm
   locales
+  sway foot wtype grim
 )
 
 ostrel_install_missing() {

@@ -1,0 +1,202 @@
+"""A headless sway session for the display tests: compositor, session bus and clients.
+
+sway refuses to run as root, so when the tests run as root the compositor,
+the bus and every client run as the unprivileged "nobody", in a private
+runtime folder and home that user owns. Keys go in through wtype; a click
+is sway's own cursor command, which focuses what lies under the pointer
+(layer surfaces with an input region there take it instead, and clients
+get no button events). The screen is read back with grim.
+"""
+
+import json
+import os
+import pwd
+import shutil
+import subprocess
+import tempfile
+import threading
+import unittest
+
+from coach_support import Conversation
+from harness import PAGES, ostrel_binary, spawn, stop_group, wait_for
+
+WIDTH, HEIGHT = 1280, 800
+WAYLAND_PAGE = os.path.join(PAGES, "wayland.html")
+BLOCK = (34, 170, 85)  # the page's solid block, 200x40 at (20, 20) in the panel
+
+
+def require(*programs):
+    missing = [p for p in programs if not shutil.which(p)]
+    if missing:
+        raise AssertionError(f"missing {', '.join(missing)}: install the test packages (scripts/deps.sh)")
+
+
+class SwaySession:
+    def __init__(self):
+        require("sway", "swaymsg", "foot", "wtype", "grim", "dbus-daemon")
+        self.procs = []
+        self.tmp = tempfile.mkdtemp(prefix="ostrel-sway-")
+        self.prefix = []
+        if os.geteuid() == 0:
+            user = pwd.getpwnam("nobody")
+            self.prefix = ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--clear-groups"]
+        runtime = os.path.join(self.tmp, "run")
+        home = os.path.join(self.tmp, "home")
+        for d in (runtime, home, os.path.join(home, ".config"), os.path.join(home, ".local", "share")):
+            os.makedirs(d)
+        os.chmod(runtime, 0o700)
+        config = os.path.join(self.tmp, "sway.conf")
+        with open(config, "w") as f:
+            f.write(f"output HEADLESS-1 resolution {WIDTH}x{HEIGHT}\nxwayland disable\n"
+                    "default_border none\nfocus_follows_mouse no\n")
+        if self.prefix:
+            for root, dirs, files in os.walk(self.tmp):
+                for name in [root] + [os.path.join(root, n) for n in dirs + files]:
+                    os.chown(name, user.pw_uid, user.pw_gid)
+        self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home, "XDG_RUNTIME_DIR": runtime,
+                    "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+                    "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+                    "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman",
+                    "NO_AT_BRIDGE": "1", "GTK_A11Y": "none", "G_MESSAGES_DEBUG": "ostrel"}
+        try:
+            self._start(config, runtime)
+        except BaseException:
+            self.close()
+            raise
+
+    def _start(self, config, runtime):
+        self.sway_log = open(os.path.join(self.tmp, "sway.log"), "w")
+        self.procs.append(self.spawn(["sway", "-c", config], stdout=self.sway_log, stderr=subprocess.STDOUT))
+        wait_for(lambda: any(n.startswith("sway-ipc.") for n in os.listdir(runtime))
+                 and os.path.exists(os.path.join(runtime, "wayland-1")), "sway to listen")
+        sock = next(n for n in os.listdir(runtime) if n.startswith("sway-ipc."))
+        self.env.update(SWAYSOCK=os.path.join(runtime, sock), WAYLAND_DISPLAY="wayland-1",
+                        XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="sway")
+        bus = self.spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.procs.append(bus)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+        info = os.path.join(self.tmp, "info.json")
+        with open(info, "w") as f:
+            json.dump({"TavikWebFile": WAYLAND_PAGE}, f)
+        os.chmod(info, 0o644)
+        self.env["OSTREL_INFO"] = info
+
+    def spawn(self, args, **kw):
+        return spawn(self.prefix + args, self.env, **kw)
+
+    def run(self, *args, check=True):
+        return subprocess.run(self.prefix + list(args), env=self.env, capture_output=True, text=True, check=check,
+                              timeout=20)
+
+    def close(self):
+        for proc in reversed(self.procs):
+            stop_group(proc)
+        if getattr(self, "sway_log", None):
+            self.sway_log.close()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    # The compositor's view
+    def tree(self):
+        return json.loads(self.run("swaymsg", "-t", "get_tree").stdout)
+
+    def views(self):
+        """Every window: {app_id: (rect, focused, in the scratchpad)}."""
+        out = {}
+
+        def walk(node, scratch):
+            scratch = scratch or node.get("name") == "__i3_scratch"
+            if node.get("app_id"):
+                out[node["app_id"]] = (node["rect"], node["focused"], scratch)
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                walk(child, scratch)
+
+        walk(self.tree(), False)
+        return out
+
+    def focused(self):
+        return next((a for a, (_, focused, _) in self.views().items() if focused), None)
+
+    def start_terminal(self, app_id, title):
+        """A foot terminal, a Wayland-native client, once sway shows it."""
+        self.procs.append(self.spawn(["foot", "-a", app_id, "-T", title, "sleep", "600"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        wait_for(lambda: app_id in self.views(), f"the {app_id} window")
+
+    def click(self, x, y):
+        self.run("swaymsg", "seat", "seat0", "cursor", "set", str(x), str(y))
+        self.run("swaymsg", "seat", "seat0", "cursor", "press", "button1")
+        self.run("swaymsg", "seat", "seat0", "cursor", "release", "button1")
+
+    def screenshot(self):
+        """(width, height, rgb bytes) of the whole output."""
+        data = self.run_bytes("grim", "-t", "ppm", "-")
+        parts = data.split(maxsplit=4)
+        width, height = int(parts[1]), int(parts[2])
+        return width, height, parts[4][:width * height * 3]
+
+    def run_bytes(self, *args):
+        return subprocess.run(self.prefix + list(args), env=self.env, capture_output=True, check=True,
+                              timeout=20).stdout
+
+    def find_block(self):
+        """The top left of the page's solid block on the screen, or None."""
+        width, height, rgb = self.screenshot()
+        pixel = bytes(BLOCK)
+        # Rows from the bottom: the panel rests at the bottom right unless told otherwise.
+        for y in range(height - 1, -1, -2):
+            row = rgb[y * width * 3:(y + 1) * width * 3]
+            x = row.find(pixel)
+            while x >= 0 and x % 3:
+                x = row.find(pixel, x + 1)
+            if x >= 0:
+                top = y
+                while top > 0 and rgb[((top - 1) * width + x // 3) * 3:((top - 1) * width + x // 3) * 3 + 3] == pixel:
+                    top -= 1
+                left = x // 3
+                while left > 0 and rgb[(top * width + left - 1) * 3:(top * width + left) * 3] == pixel:
+                    left -= 1
+                return left, top
+        return None
+
+
+class Ostrel:
+    """The app running in the session, its output collected for the page's messages."""
+
+    def __init__(self, session):
+        self.stderr_lines = []
+        self.proc = session.spawn([ostrel_binary()], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                  errors="replace")
+        session.procs.append(self.proc)
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            self.stderr_lines.append(line.rstrip("\n"))
+
+    @property
+    def log(self):
+        return "\n".join(self.stderr_lines[-40:])
+
+
+class SwayTest(unittest.TestCase):
+    def setUp(self):
+        self.session = SwaySession()
+        self.addCleanup(self.session.close)
+
+    def start_app(self):
+        app = Ostrel(self.session)
+        talk = Conversation(app)
+        talk.wait("ready", "the page to say it is ready")
+        return app, talk
+
+    def wait_sample(self, talk, what, **fields):
+        return talk.wait(lambda m: m.get("t") == "sample" and all(m["s"].get(k) == v for k, v in fields.items()),
+                         what)["s"]
+
+    def wait_block(self, where, condition):
+        """The block's place once it satisfies the condition."""
+        try:
+            return wait_for(lambda: (lambda b: b if b and condition(b) else None)(self.session.find_block()), where)
+        except AssertionError:
+            raise AssertionError(f"the panel is not {where}; it is at {self.session.find_block()}") from None
