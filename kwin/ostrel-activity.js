@@ -1,6 +1,7 @@
 // Loaded into KWin by Ostrel: tells it which window is active, and its
 // title whenever that changes, over the session bus. KWin 5 names windows
-// "clients", KWin 6 "windows"; both are served.
+// "clients", KWin 6 "windows"; both are served. Every value goes as a
+// string: a script's numbers reach the bus as doubles.
 const service = "org.ostrel.Ostrel";
 const path = "/org/ostrel/Ostrel/KWin";
 const iface = "org.ostrel.KWinWindows";
@@ -8,11 +9,11 @@ let watched = null;
 
 function report(window) {
     if (!window) {
-        callDBus(service, path, iface, "Activated", "", "", "", 0, "");
+        callDBus(service, path, iface, "Activated", "", "", "", "", "");
         return;
     }
     callDBus(service, path, iface, "Activated", String(window.caption || ""), String(window.resourceClass || ""),
-             String(window.desktopFileName || ""), window.pid || 0, String(window.internalId || ""));
+             String(window.desktopFileName || ""), String(window.pid || 0), String(window.internalId || ""));
 }
 
 function titleChanged() {

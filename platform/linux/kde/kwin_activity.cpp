@@ -21,7 +21,7 @@ constexpr const char* kPath = "/org/ostrel/Ostrel/KWin";
 constexpr const char* kInterfaceXml =
     "<node><interface name='org.ostrel.KWinWindows'><method name='Activated'>"
     "<arg type='s' name='caption' direction='in'/><arg type='s' name='resourceClass' direction='in'/>"
-    "<arg type='s' name='desktopFileName' direction='in'/><arg type='i' name='pid' direction='in'/>"
+    "<arg type='s' name='desktopFileName' direction='in'/><arg type='s' name='pid' direction='in'/>"
     "<arg type='s' name='internalId' direction='in'/></method></interface></node>";
 constexpr guint kMinimiseScriptLife = 5;  // seconds KWin gets to read and run it
 
@@ -159,10 +159,10 @@ private:
     static void called(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
                        GDBusMethodInvocation* invocation, gpointer data) {
         auto* self = static_cast<KwinActivity*>(data);
-        const gchar *caption = nullptr, *resourceClass = nullptr, *desktopFile = nullptr, *internalId = nullptr;
-        gint32 pid = 0;
-        g_variant_get(parameters, "(&s&s&si&s)", &caption, &resourceClass, &desktopFile, &pid, &internalId);
-        self->activated(caption, resourceClass, desktopFile, pid, internalId);
+        const gchar *caption = nullptr, *resourceClass = nullptr, *desktopFile = nullptr, *pid = nullptr,
+                    *internalId = nullptr;
+        g_variant_get(parameters, "(&s&s&s&s&s)", &caption, &resourceClass, &desktopFile, &pid, &internalId);
+        self->activated(caption, resourceClass, desktopFile, int(g_ascii_strtoll(pid, nullptr, 10)), internalId);
         g_dbus_method_invocation_return_value(invocation, nullptr);
     }
 
