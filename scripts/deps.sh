@@ -18,7 +18,7 @@ OSTREL_TEST_PACKAGES=(
   chromium fonts-noto-color-emoji
   xcompmgr playerctl libbenchmark-dev xterm
   locales
-  sway foot wtype grim
+  sway foot wtype grim kwin-wayland libglib2.0-bin
 )
 
 ostrel_install_missing() {

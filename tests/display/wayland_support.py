@@ -25,6 +25,13 @@ WAYLAND_PAGE = os.path.join(PAGES, "wayland.html")
 BLOCK = (34, 170, 85)  # the page's solid block, 200x40 at (20, 20) in the panel
 
 
+def no_speech_autospawn(config):
+    """Speech-dispatcher started by the app would outlive the session."""
+    os.makedirs(os.path.join(config, "speech-dispatcher"))
+    with open(os.path.join(config, "speech-dispatcher", "speechd.conf"), "w") as f:
+        f.write("DisableAutoSpawn\n")
+
+
 def require(*programs):
     missing = [p for p in programs if not shutil.which(p)]
     if missing:
@@ -45,6 +52,7 @@ class SwaySession:
         for d in (runtime, home, os.path.join(home, ".config"), os.path.join(home, ".local", "share")):
             os.makedirs(d)
         os.chmod(runtime, 0o700)
+        no_speech_autospawn(os.path.join(home, ".config"))
         config = os.path.join(self.tmp, "sway.conf")
         with open(config, "w") as f:
             f.write(f"output HEADLESS-1 resolution {WIDTH}x{HEIGHT}\nxwayland disable\n"
@@ -200,3 +208,141 @@ class SwayTest(unittest.TestCase):
             return wait_for(lambda: (lambda b: b if b and condition(b) else None)(self.session.find_block()), where)
         except AssertionError:
             raise AssertionError(f"the panel is not {where}; it is at {self.session.find_block()}") from None
+
+
+GTK_WINDOW = """
+import sys, gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gtk
+app = Gtk.Application(application_id=sys.argv[1])
+def activate(a):
+    w = Gtk.ApplicationWindow(application=a, title=sys.argv[2])
+    w.set_default_size(400, 300)
+    w.show_all()
+app.connect("activate", activate)
+app.run([])
+"""
+
+
+class KwinSession:
+    """A headless KWin with its own bus. Its file capability makes exec fail
+    in a container, so a plain copy runs; KWin's permission checks stay on.
+
+    What KWin knows of its windows is read through scripts of our own,
+    whose print() lines KWin writes to its log."""
+
+    def __init__(self):
+        require("kwin_wayland", "dbus-daemon", "gdbus")
+        self.procs = []
+        self.scripts = 0
+        self.tmp = tempfile.mkdtemp(prefix="ostrel-kwin-")
+        runtime = os.path.join(self.tmp, "run")
+        home = os.path.join(self.tmp, "home")
+        for d in (runtime, home, os.path.join(home, ".config"), os.path.join(home, ".local", "share")):
+            os.makedirs(d)
+        os.chmod(runtime, 0o700)
+        no_speech_autospawn(os.path.join(home, ".config"))
+        self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home, "XDG_RUNTIME_DIR": runtime,
+                    "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+                    "XDG_DATA_HOME": os.path.join(home, ".local", "share"), "NO_AT_BRIDGE": "1",
+                    "GTK_A11Y": "none", "G_MESSAGES_DEBUG": "ostrel", "QT_LOGGING_RULES": "js.debug=true"}
+        try:
+            self._start(runtime)
+        except BaseException:
+            self.close()
+            raise
+
+    def _start(self, runtime):
+        bus = spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"], self.env,
+                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.procs.append(bus)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+        kwin = os.path.join(self.tmp, "kwin_wayland")
+        shutil.copy(shutil.which("kwin_wayland"), kwin)
+        self.log_path = os.path.join(self.tmp, "kwin.log")
+        self.kwin_log = open(self.log_path, "w")
+        self.procs.append(spawn([kwin, "--virtual", "--width", str(WIDTH), "--height", str(HEIGHT),
+                                 "--socket", "wayland-ostrel"], self.env, stdout=self.kwin_log,
+                                stderr=subprocess.STDOUT))
+        wait_for(lambda: os.path.exists(os.path.join(runtime, "wayland-ostrel")), "KWin to listen")
+        wait_for(lambda: self.call("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.isScriptLoaded", "none",
+                                   check=False).returncode == 0, "KWin's scripting on the bus")
+        self.env.update(WAYLAND_DISPLAY="wayland-ostrel", XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="KDE")
+        info = os.path.join(self.tmp, "info.json")
+        with open(info, "w") as f:
+            json.dump({"TavikWebFile": WAYLAND_PAGE}, f)
+        self.env["OSTREL_INFO"] = info
+
+    def spawn(self, args, **kw):
+        return spawn(args, self.env, **kw)
+
+    def call(self, dest, path, method, *args, check=True):
+        return subprocess.run(["gdbus", "call", "--session", "--dest", dest, "--object-path", path, "--method",
+                               method, *args], env=self.env, capture_output=True, text=True, check=check, timeout=20)
+
+    def close(self):
+        for proc in reversed(self.procs):
+            stop_group(proc)
+        if getattr(self, "kwin_log", None):
+            self.kwin_log.close()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def script(self, body):
+        """Runs a script in KWin; the lines it printed, once it printed "end"."""
+        self.scripts += 1
+        tag = f"probe{self.scripts}"
+        path = os.path.join(self.tmp, f"{tag}.js")
+        with open(path, "w") as f:
+            f.write(f'const all = workspace.windowList ? workspace.windowList() : workspace.clientList();\n'
+                    f'function out(text) {{ print("{tag} " + text); }}\n{body}\nout("end");\n')
+        loaded = self.call("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.loadScript", path, tag).stdout
+        number = loaded.strip("()\n, ")
+        for object_path in (f"/Scripting/Script{number}", f"/{number}"):
+            if self.call("org.kde.KWin", object_path, "org.kde.kwin.Script.run", check=False).returncode == 0:
+                break
+        prefix = f"js: {tag} "
+
+        def printed():
+            with open(self.log_path, errors="replace") as f:
+                lines = [line[len(prefix):].rstrip("\n") for line in f if line.startswith(prefix)]
+            return lines if "end" in lines else None
+
+        lines = wait_for(printed, f"KWin to run {tag}")
+        self.call("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.unloadScript", tag, check=False)
+        return lines[:-1]
+
+    def windows(self):
+        """{caption: (pid, x, y, width, height, minimised)} for every window KWin manages."""
+        out = {}
+        for line in self.script('for (const w of all) { const g = w.frameGeometry; '
+                                'out(JSON.stringify([String(w.caption), w.pid, g.x, g.y, g.width, g.height, '
+                                'w.minimized])); }'):
+            caption, *rest = json.loads(line)
+            out[caption] = tuple(rest)
+        return out
+
+    def start_window(self, app_id, title):
+        """A GTK window on Wayland, made the active one."""
+        from harness import gi_python
+        self.procs.append(spawn([gi_python(), "-c", GTK_WINDOW, app_id, title], dict(self.env, GDK_BACKEND="wayland"),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        wait_for(lambda: title in self.windows(), f"the window {title!r}")
+        # A headless KWin has no input to focus a new window with.
+        self.script(f'for (const w of all) if (String(w.caption) === {json.dumps(title)}) '
+                    '{ if ("activeWindow" in workspace) workspace.activeWindow = w; else workspace.activeClient = w; }')
+
+
+class KwinTest(unittest.TestCase):
+    def setUp(self):
+        self.session = KwinSession()
+        self.addCleanup(self.session.close)
+
+    def start_app(self):
+        app = Ostrel(self.session)
+        talk = Conversation(app)
+        talk.wait("ready", "the page to say it is ready")
+        return app, talk
+
+    def wait_sample(self, talk, what, **fields):
+        return talk.wait(lambda m: m.get("t") == "sample" and all(m["s"].get(k) == v for k, v in fields.items()),
+                         what)["s"]
