@@ -261,9 +261,9 @@ class KwinSession:
         shutil.copy(shutil.which("kwin_wayland"), kwin)
         self.log_path = os.path.join(self.tmp, "kwin.log")
         self.kwin_log = open(self.log_path, "w")
-        self.procs.append(spawn([kwin, "--virtual", "--width", str(WIDTH), "--height", str(HEIGHT),
-                                 "--socket", "wayland-ostrel"], self.env, stdout=self.kwin_log,
-                                stderr=subprocess.STDOUT))
+        self.kwin = spawn([kwin, "--virtual", "--width", str(WIDTH), "--height", str(HEIGHT), "--socket",
+                           "wayland-ostrel"], self.env, stdout=self.kwin_log, stderr=subprocess.STDOUT)
+        self.procs.append(self.kwin)
         wait_for(lambda: os.path.exists(os.path.join(runtime, "wayland-ostrel")), "KWin to listen")
         wait_for(lambda: self.call("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.isScriptLoaded", "none",
                                    check=False).returncode == 0, "KWin's scripting on the bus")
@@ -307,7 +307,13 @@ class KwinSession:
                 lines = [line[len(prefix):].rstrip("\n") for line in f if line.startswith(prefix)]
             return lines if "end" in lines else None
 
-        lines = wait_for(printed, f"KWin to run {tag}")
+        try:
+            lines = wait_for(printed, f"KWin to run {tag}")
+        except AssertionError as e:
+            with open(self.log_path, errors="replace") as f:
+                tail = "".join(f.readlines()[-15:])
+            state = "running" if self.kwin.poll() is None else f"gone ({self.kwin.returncode})"
+            raise AssertionError(f"{e}\nloadScript said {loaded!r}; KWin is {state}; its log ends:\n{tail}") from None
         self.call("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.unloadScript", tag, check=False)
         return lines[:-1]
 

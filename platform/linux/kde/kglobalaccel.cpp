@@ -4,7 +4,8 @@
 // system settings; a key bound there wins over the one asked for here.
 #include <gio/gio.h>
 
-#include <map>
+#include <cstdlib>
+#include <string>
 
 #include "platform/app_identity.h"
 #include "platform/linux/kde/qt_keys.h"

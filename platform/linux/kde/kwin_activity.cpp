@@ -6,7 +6,9 @@
 #include <glib/gstdio.h>
 #include <unistd.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "platform/linux/linux.h"
 #include "platform/linux/wayland_session.h"
@@ -24,6 +26,7 @@ constexpr const char* kInterfaceXml =
     "<arg type='s' name='desktopFileName' direction='in'/><arg type='s' name='pid' direction='in'/>"
     "<arg type='s' name='internalId' direction='in'/></method></interface></node>";
 constexpr guint kMinimiseScriptLife = 5;  // seconds KWin gets to read and run it
+constexpr std::size_t kWindowsKept = 256;
 
 GVariant* callKwin(GDBusConnection* bus, const char* path, const char* interface, const char* method, GVariant* args) {
     g_autoptr(GError) error = nullptr;
@@ -173,6 +176,8 @@ private:
             title_.clear();
             return;
         }
+        // A window not seen for a long time is forgotten: a takeover hides the window in front.
+        if (windowIds_.size() >= kWindowsKept && !windowIds_.count(internalId)) windowIds_.clear();
         unsigned long& id = windowIds_[internalId];
         if (id == 0) id = ++nextWindow_;
         std::optional<std::string> appId;
