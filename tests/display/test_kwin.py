@@ -5,6 +5,8 @@ from harness import wait_for
 from wayland_support import WIDTH, HEIGHT, KwinTest
 
 PANEL_W = 440
+# evdev key codes
+KEY_LEFTCTRL, KEY_LEFTALT, KEY_B, KEY_X = 29, 56, 48, 45
 
 
 class OnKwin(KwinTest):
@@ -16,9 +18,12 @@ class OnKwin(KwinTest):
         self.session.start_window("org.ostrel.Other", "second window")
         self.wait_sample(talk, "the newly active window", title="second window")
 
-    def test_idle_time_rises(self):
+    def test_idle_time_rises_and_a_key_press_resets_it(self):
         app, talk = self.start_app()
         talk.wait(lambda m: m.get("t") == "sample" and m["s"]["idle"] >= 2, "two seconds of rest")
+        self.session.key(KEY_X)
+        talk.set_mark()
+        self.wait_sample(talk, "the rest to start again", idle=0)
 
     def test_panel_is_a_layer_surface_in_the_corner(self):
         app, talk = self.start_app()
@@ -27,20 +32,34 @@ class OnKwin(KwinTest):
         def panel():
             return next((w for w in self.session.windows().values() if w[0] == pid and w[3] == PANEL_W), None)
 
-        _, x, y, width, height, _ = wait_for(panel, "the panel among KWin's windows")
+        _, x, y, width, height, _, _ = wait_for(panel, "the panel among KWin's windows")
         self.assertTrue(WIDTH - 40 <= x + width <= WIDTH, (x, y, width, height))
         self.assertTrue(HEIGHT - 40 <= y + height <= HEIGHT, (x, y, width, height))
 
-    def test_global_shortcut_reaches_the_page(self):
+    def test_control_alt_b_reaches_the_page_while_a_wayland_window_has_the_keyboard(self):
         app, talk = self.start_app()
-        # The block key is registered with KDE's shortcut service, which tells
-        # Ostrel when it is pressed; invoking the shortcut there stands for the press.
+        self.session.start_window("org.ostrel.Probe", "typing here")
         wait_for(lambda: "ostrel" in self.session.call("org.kde.kglobalaccel", "/kglobalaccel",
                                                        "org.kde.KGlobalAccel.allMainComponents").stdout,
                  "Ostrel's shortcuts to be registered")
-        self.session.call("org.kde.kglobalaccel", "/component/ostrel",
-                          "org.kde.kglobalaccel.Component.invokeShortcut", "hotkey-1")
+        self.session.key(KEY_LEFTCTRL, KEY_LEFTALT, KEY_B)
         talk.wait("probe", "the hot key in the page", hotkey="block")
+
+    def test_clicks_on_the_transparent_part_reach_the_window_below(self):
+        app, talk = self.start_app()
+        self.session.start_window("org.ostrel.Below", "below")
+        self.session.start_window("org.ostrel.Other", "other")
+        pid = app.proc.pid
+        panel = wait_for(lambda: next((w for w in self.session.windows().values() if w[0] == pid and w[3] == PANEL_W),
+                                      None), "the panel among KWin's windows")
+        _, px, py, pw, ph, _, _ = panel
+        below = self.session.windows()["below"]
+        # Move "below" under the panel's transparent lower part, with "other" active.
+        self.session.script('for (const w of all) if (String(w.caption) === "below") '
+                            f'w.frameGeometry = {{x: {px - 100}, y: {py + ph - 300}, width: 400, height: 250}};')
+        self.assertTrue(self.session.windows()["other"][6])
+        self.session.click(px + 100, py + ph - 100)
+        wait_for(lambda: self.session.windows()["below"][6] or None, "the click to activate the window below")
 
     def test_takeover_minimises_the_window_in_front(self):
         app, talk = self.start_app()

@@ -253,6 +253,15 @@ class KwinSession:
             raise
 
     def _start(self, runtime):
+        self.fake_input = os.environ.get("OSTREL_FAKE_INPUT") or os.path.abspath("../../build/tests/display/"
+                                                                                  "ostrel_fake_input")
+        require(self.fake_input)
+        # KWin grants its fake-input protocol to the executable this desktop file names.
+        apps = os.path.join(self.env["XDG_DATA_HOME"], "applications")
+        os.makedirs(apps)
+        with open(os.path.join(apps, "ostrel-fake-input.desktop"), "w") as f:
+            f.write(f"[Desktop Entry]\nType=Application\nName=Ostrel test input\nExec={self.fake_input}\n"
+                    "NoDisplay=true\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n")
         bus = spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"], self.env,
                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.procs.append(bus)
@@ -317,12 +326,21 @@ class KwinSession:
         self.call("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.unloadScript", tag, check=False)
         return lines[:-1]
 
+    def key(self, *codes):
+        """Presses the evdev key codes together, as a person would."""
+        subprocess.run([self.fake_input, "key", *map(str, codes)], env=self.env, check=True, timeout=20)
+
+    def click(self, x, y):
+        subprocess.run([self.fake_input, "click", str(x), str(y)], env=self.env, check=True, timeout=20)
+
     def windows(self):
-        """{caption: (pid, x, y, width, height, minimised)} for every window KWin manages."""
+        """{caption: (pid, x, y, width, height, minimised, active)} for every window KWin manages."""
         out = {}
-        for line in self.script('for (const w of all) { const g = w.frameGeometry; '
+        for line in self.script('const active = "activeWindow" in workspace ? workspace.activeWindow : '
+                                'workspace.activeClient;\n'
+                                'for (const w of all) { const g = w.frameGeometry; '
                                 'out(JSON.stringify([String(w.caption), w.pid, g.x, g.y, g.width, g.height, '
-                                'w.minimized])); }'):
+                                'w.minimized, w === active])); }'):
             caption, *rest = json.loads(line)
             out[caption] = tuple(rest)
         return out
