@@ -21,9 +21,11 @@ class OnKwin(KwinTest):
     def test_idle_time_rises_and_a_key_press_resets_it(self):
         app, talk = self.start_app()
         talk.wait(lambda m: m.get("t") == "sample" and m["s"]["idle"] >= 2, "two seconds of rest")
-        self.session.key(KEY_X)
+        # The compositor tells rest to the second, so a sample a moment after
+        # the press may already count one second of rest again.
         talk.set_mark()
-        self.wait_sample(talk, "the rest to start again", idle=0)
+        self.session.key(KEY_X)
+        talk.wait(lambda m: m.get("t") == "sample" and m["s"]["idle"] <= 1, "the rest to start again")
 
     def test_panel_is_a_layer_surface_in_the_corner(self):
         app, talk = self.start_app()

@@ -26,9 +26,11 @@ class OnSway(SwayTest):
         self.session.start_terminal("org.ostrel.Probe", "idle")
         app, talk = self.start_app()
         talk.wait(lambda m: m.get("t") == "sample" and m["s"]["idle"] >= 2, "two seconds of rest")
-        self.session.run("wtype", "x")
+        # The compositor tells rest to the second, so a sample a moment after
+        # the press may already count one second of rest again.
         talk.set_mark()
-        self.wait_sample(talk, "the rest to start again", idle=0)
+        self.session.run("wtype", "x")
+        talk.wait(lambda m: m.get("t") == "sample" and m["s"]["idle"] <= 1, "the rest to start again")
 
     def test_panel_sits_in_its_corner_above_a_tiled_window_and_passes_clicks(self):
         self.session.start_terminal("org.ostrel.Left", "left")
