@@ -18,6 +18,15 @@ class OnKwin(KwinTest):
         self.session.start_window("org.ostrel.Other", "second window")
         self.wait_sample(talk, "the newly active window", title="second window")
 
+    def test_the_script_is_loaded_while_ostrel_runs(self):
+        app, talk = self.start_app()
+        loaded = lambda: self.session.call("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.isScriptLoaded",
+                                           "ostrel-activity").stdout.strip()
+        self.assertEqual(loaded(), "(true,)")
+        app.proc.terminate()
+        app.proc.wait(timeout=20)
+        self.assertEqual(loaded(), "(false,)")
+
     def test_idle_time_rises_and_a_key_press_resets_it(self):
         app, talk = self.start_app()
         talk.wait(lambda m: m.get("t") == "sample" and m["s"]["idle"] >= 2, "two seconds of rest")
