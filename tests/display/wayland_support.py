@@ -305,10 +305,8 @@ class KwinSession:
             f.write(f'const all = workspace.windowList ? workspace.windowList() : workspace.clientList();\n'
                     f'function out(text) {{ print("{tag} " + text); }}\n{body}\nout("end");\n')
         loaded = self.call("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.loadScript", path, tag).stdout
-        number = loaded.strip("()\n, ")
-        for object_path in (f"/Scripting/Script{number}", f"/{number}"):
-            if self.call("org.kde.KWin", object_path, "org.kde.kwin.Script.run", check=False).returncode == 0:
-                break
+        # Runs every loaded script not yet running: ids of unloaded scripts are reused.
+        self.call("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.start")
         prefix = f"js: {tag} "
 
         def printed():

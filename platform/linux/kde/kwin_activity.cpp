@@ -41,7 +41,9 @@ void unloadScript(GDBusConnection* bus, const std::string& name) {
         reply = callKwin(bus, "/Scripting", kScripting, "unloadScript", g_variant_new("(s)", name.c_str()));
 }
 
-// KWin 5.27 puts a loaded script at /<id>, other versions at /Scripting/Script<id>.
+// A script's object path differs between KWin versions, and KWin reuses the
+// ids of unloaded scripts, so a path can name another script; "start" runs
+// every loaded script not yet running, ours among them.
 bool loadAndRun(GDBusConnection* bus, const std::string& file, const std::string& name) {
     unloadScript(bus, name);  // left behind by an Ostrel that did not exit cleanly
     g_autoptr(GVariant) loaded = callKwin(bus, "/Scripting", kScripting, "loadScript",
@@ -50,11 +52,8 @@ bool loadAndRun(GDBusConnection* bus, const std::string& file, const std::string
     gint32 id = -1;
     g_variant_get(loaded, "(i)", &id);
     if (id < 0) return false;
-    for (const std::string& path : {"/Scripting/Script" + std::to_string(id), "/" + std::to_string(id)}) {
-        g_autoptr(GVariant) ran = callKwin(bus, path.c_str(), "org.kde.kwin.Script", "run", nullptr);
-        if (ran) return true;
-    }
-    return false;
+    g_autoptr(GVariant) started = callKwin(bus, "/Scripting", kScripting, "start", nullptr);
+    return started != nullptr;
 }
 
 // A temporary script, gone from KWin and from the disk a little after it ran.
