@@ -6,9 +6,9 @@
 #include <glib/gstdio.h>
 #include <unistd.h>
 
+#include <deque>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <vector>
 
 #include "platform/linux/linux.h"
 #include "platform/linux/wayland_session.h"
@@ -56,17 +56,17 @@ bool loadAndRun(GDBusConnection* bus, const std::string& file, const std::string
     return started != nullptr;
 }
 
-// A temporary script, gone from KWin and from the disk a little after it ran.
+// A temporary script, gone from KWin and from the disk when dropped.
 struct MinimiseScript {
     GDBusConnection* bus;
     std::string name, file;
     guint timer = 0;
+    ~MinimiseScript() {
+        if (timer) g_source_remove(timer);
+        unloadScript(bus, name);
+        g_unlink(file.c_str());
+    }
 };
-
-void forget(MinimiseScript* script) {
-    unloadScript(script->bus, script->name);
-    g_unlink(script->file.c_str());
-}
 
 class NoScroll final : public ScrollWatch {};
 
@@ -87,11 +87,7 @@ public:
         if (!loaded_) g_debug("KWin did not run %s: the application in front is unknown", script.c_str());
     }
     ~KwinActivity() override {
-        for (MinimiseScript* script : scripts_) {
-            g_source_remove(script->timer);
-            forget(script);
-            delete script;
-        }
+        scripts_.clear();
         if (loaded_) unloadScript(bus_, kScriptName);
         if (registration_) g_dbus_connection_unregister_object(bus_, registration_);
         g_object_unref(bus_);
@@ -136,25 +132,24 @@ public:
             return;
         }
         close(fd);
-        auto* script = new MinimiseScript{bus_, "ostrel-minimise-" + std::to_string(++scriptCount_), path, 0};
+        auto script =
+            std::make_unique<MinimiseScript>(MinimiseScript{bus_, "ostrel-minimise-" + std::to_string(++scriptCount_),
+                                                            path});
         g_free(path);
         if (!g_file_set_contents(script->file.c_str(), source.data(), gssize(source.size()), &error) ||
             !loadAndRun(bus_, script->file, script->name)) {
-            forget(script);
-            delete script;
             return;
         }
+        // KWin reads the file after the call returns: it goes a little later.
         script->timer = g_timeout_add_seconds(kMinimiseScriptLife, &KwinActivity::expire, this);
-        scripts_.push_back(script);
+        scripts_.push_back(std::move(script));
     }
 
 private:
     static gboolean expire(gpointer data) {
         auto* self = static_cast<KwinActivity*>(data);
-        MinimiseScript* script = self->scripts_.front();
-        self->scripts_.erase(self->scripts_.begin());
-        forget(script);
-        delete script;
+        self->scripts_.front()->timer = 0;  // this source ends by returning
+        self->scripts_.pop_front();
         return G_SOURCE_REMOVE;
     }
 
@@ -198,7 +193,7 @@ private:
     std::string title_;
     std::map<std::string, unsigned long> windowIds_;  // KWin's window ids to ours
     unsigned long nextWindow_ = 0;
-    std::vector<MinimiseScript*> scripts_;  // oldest first, each with its timer
+    std::deque<std::unique_ptr<MinimiseScript>> scripts_;  // oldest first, each with its timer
     int scriptCount_ = 0;
 };
 
