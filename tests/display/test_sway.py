@@ -69,5 +69,23 @@ class OnSway(SwayTest):
         self.assertEqual(self.wait_block("back in its corner", lambda b: b == before), before)
 
 
+class TwoOutputs(SwayTest):
+    outputs = 2
+
+    def test_takeover_covers_the_other_output_and_uncovers_it_after(self):
+        # A white window on the second output, then the one to hide on the first.
+        self.session.run("swaymsg", "workspace", "2")
+        self.session.start_terminal("org.ostrel.White", "white", "-o", "colors.background=ffffff")
+        self.session.run("swaymsg", "workspace", "1")
+        self.session.run("swaymsg", "seat", "seat0", "cursor", "set", "100", "100")
+        app, talk = self.start_app()
+        self.assertGreater(self.session.brightness("HEADLESS-2"), 200)
+        self.session.start_terminal("org.ostrel.Probe", "hide me")
+        talk.wait("takeover", "the takeover", on=True)
+        wait_for(lambda: self.session.brightness("HEADLESS-2") < 60 or None, "the second output to be covered")
+        talk.wait("takeover", "the end of the takeover", on=False)
+        wait_for(lambda: self.session.brightness("HEADLESS-2") > 200 or None, "the cover to go")
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -39,7 +39,7 @@ def require(*programs):
 
 
 class SwaySession:
-    def __init__(self):
+    def __init__(self, outputs=1):
         require("sway", "swaymsg", "foot", "wtype", "grim", "dbus-daemon")
         self.procs = []
         self.tmp = tempfile.mkdtemp(prefix="ostrel-sway-")
@@ -55,8 +55,10 @@ class SwaySession:
         no_speech_autospawn(os.path.join(home, ".config"))
         config = os.path.join(self.tmp, "sway.conf")
         with open(config, "w") as f:
-            f.write(f"output HEADLESS-1 resolution {WIDTH}x{HEIGHT}\nxwayland disable\n"
-                    "default_border none\nfocus_follows_mouse no\n")
+            for n in range(outputs):
+                f.write(f"output HEADLESS-{n + 1} resolution {WIDTH}x{HEIGHT} position {n * WIDTH} 0\n"
+                        f"workspace {n + 1} output HEADLESS-{n + 1}\n")
+            f.write("xwayland disable\ndefault_border none\nfocus_follows_mouse no\n")
         if self.prefix:
             for root, dirs, files in os.walk(self.tmp):
                 for name in [root] + [os.path.join(root, n) for n in dirs + files]:
@@ -64,7 +66,8 @@ class SwaySession:
         self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home, "XDG_RUNTIME_DIR": runtime,
                     "XDG_CONFIG_HOME": os.path.join(home, ".config"),
                     "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
-                    "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman",
+                    "WLR_BACKENDS": "headless", "WLR_HEADLESS_OUTPUTS": str(outputs),
+                    "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman",
                     "NO_AT_BRIDGE": "1", "GTK_A11Y": "none", "G_MESSAGES_DEBUG": "ostrel"}
         try:
             self._start(config, runtime)
@@ -125,9 +128,9 @@ class SwaySession:
     def focused(self):
         return next((a for a, (_, focused, _) in self.views().items() if focused), None)
 
-    def start_terminal(self, app_id, title):
+    def start_terminal(self, app_id, title, *options):
         """A foot terminal, a Wayland-native client, once sway shows it."""
-        self.procs.append(self.spawn(["foot", "-a", app_id, "-T", title, "sleep", "600"],
+        self.procs.append(self.spawn(["foot", *options, "-a", app_id, "-T", title, "sleep", "600"],
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         wait_for(lambda: app_id in self.views(), f"the {app_id} window")
 
@@ -136,12 +139,18 @@ class SwaySession:
         self.run("swaymsg", "seat", "seat0", "cursor", "press", "button1")
         self.run("swaymsg", "seat", "seat0", "cursor", "release", "button1")
 
-    def screenshot(self):
-        """(width, height, rgb bytes) of the whole output."""
-        data = self.run_bytes("grim", "-t", "ppm", "-")
+    def screenshot(self, output=None):
+        """(width, height, rgb bytes) of the whole screen, or of one output."""
+        data = self.run_bytes("grim", "-t", "ppm", *(["-o", output] if output else []), "-")
         parts = data.split(maxsplit=4)
         width, height = int(parts[1]), int(parts[2])
         return width, height, parts[4][:width * height * 3]
+
+    def brightness(self, output):
+        """The mean of an output's pixels, 0 to 255, from a sample of them."""
+        _, _, rgb = self.screenshot(output)
+        sample = rgb[::997]
+        return sum(sample) / max(1, len(sample))
 
     def run_bytes(self, *args):
         return subprocess.run(self.prefix + list(args), env=self.env, capture_output=True, check=True,
@@ -188,8 +197,10 @@ class Ostrel:
 
 
 class SwayTest(unittest.TestCase):
+    outputs = 1
+
     def setUp(self):
-        self.session = SwaySession()
+        self.session = SwaySession(self.outputs)
         self.addCleanup(self.session.close)
 
     def start_app(self):
