@@ -9,6 +9,7 @@ OSTREL_BUILD_PACKAGES=(
   speech-dispatcher speech-dispatcher-espeak-ng
   libicu-dev
   librsvg2-bin
+  libgtk-layer-shell-dev libwayland-dev
 )
 OSTREL_TEST_PACKAGES=(
   libgtest-dev
@@ -20,6 +21,7 @@ OSTREL_TEST_PACKAGES=(
   locales
   desktop-file-utils appstream man-db debhelper dpkg-dev fakeroot lintian binutils
   clang-format
+  sway foot wtype grim kwin-wayland libglib2.0-bin
 )
 
 ostrel_install_missing() {

@@ -19,8 +19,9 @@ void presentInFront(GtkWidget* dialog) {
     gtk_window_set_position(w, GTK_WIN_POS_CENTER);
     gtk_widget_realize(dialog);
     GdkWindow* gdk = gtk_widget_get_window(dialog);
-    const guint32 now = gdk ? gdk_x11_get_server_time(gdk) : GDK_CURRENT_TIME;
-    if (gdk) gdk_x11_window_set_user_time(gdk, now);
+    const bool x11 = gdk && GDK_IS_X11_WINDOW(gdk);
+    const guint32 now = x11 ? gdk_x11_get_server_time(gdk) : GDK_CURRENT_TIME;
+    if (x11) gdk_x11_window_set_user_time(gdk, now);
     gtk_window_present_with_time(w, now);
 }
 

@@ -25,6 +25,18 @@ std::unique_ptr<Activity> makeActivity(XConnection* x);
 std::unique_ptr<BrowserTabs> makeBrowserTabs();
 std::unique_ptr<Overlays> makeOverlays();
 std::unique_ptr<Media> makeMedia();
+
+// Wayland compositors with wlr-layer-shell (KWin, wlroots): the panel, covers
+// and flashes as overlay-layer surfaces.
+bool layerShellAvailable();
+std::unique_ptr<Panel> makeLayerShellPanel(GtkWidget* content, const Rect& frame);
+std::unique_ptr<Overlays> makeLayerShellOverlays();
+// The window in front from the foreign-toplevel list, hiding through sway's IPC.
+std::unique_ptr<Activity> makeWlrootsActivity();
+// The window in front from a script loaded into KWin, which also minimises.
+std::unique_ptr<Activity> makeKwinActivity(const std::filesystem::path& scriptDir);
+// Hot keys registered with KDE's global shortcut service.
+std::unique_ptr<HotKeys> makeKdeHotKeys();
 std::unique_ptr<Speech> makeSpeech();
 
 // The tray and the main menu; the shortcuts go to the window holding the web view.

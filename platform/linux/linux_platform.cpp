@@ -1,6 +1,24 @@
 #include "platform/linux/linux.h"
 
 namespace ostrel::linux_desktop {
+namespace {
+
+bool layerShell(Session session) {
+    return (session == Session::KdeWayland || session == Session::WlrootsWayland) && layerShellAvailable();
+}
+
+std::unique_ptr<HotKeys> hotKeysFor(Session session, XConnection* x) {
+    if (session == Session::KdeWayland) return makeKdeHotKeys();
+    return makeHotKeys(x);
+}
+
+std::unique_ptr<Activity> activityFor(Session session, XConnection* x, const std::filesystem::path& resources) {
+    if (session == Session::KdeWayland) return makeKwinActivity(resources / "kwin");
+    if (session == Session::WlrootsWayland) return makeWlrootsActivity();
+    return makeActivity(x);
+}
+
+}  // namespace
 
 LinuxPlatform::LinuxPlatform(Session session)
     : session_(session),
@@ -10,12 +28,12 @@ LinuxPlatform::LinuxPlatform(Session session)
       settings_(settingsPaths()),
       desktop_(linux_desktop::makeDesktop()),
       menus_(linux_desktop::makeMenus(settings_.resourcePath() / "icons")),
-      hotKeys_(linux_desktop::makeHotKeys(x_.get())),
+      hotKeys_(hotKeysFor(session, x_.get())),
       dialogs_(linux_desktop::makeDialogs()),
       accessibility_(linux_desktop::makeAccessibility()),
-      activity_(linux_desktop::makeActivity(x_.get())),
+      activity_(activityFor(session, x_.get(), settings_.resourcePath())),
       browserTabs_(linux_desktop::makeBrowserTabs()),
-      overlays_(linux_desktop::makeOverlays()),
+      overlays_(layerShell(session) ? makeLayerShellOverlays() : linux_desktop::makeOverlays()),
       media_(linux_desktop::makeMedia()),
       speech_(linux_desktop::makeSpeech()),
       remote_(linux_desktop::makeRemoteControl()),
@@ -26,7 +44,8 @@ std::unique_ptr<WebView> LinuxPlatform::makeWebView(WebViewConfig config) {
 }
 
 std::unique_ptr<Panel> LinuxPlatform::makePanel(WebView& content, const Rect& frame) {
-    auto panel = linux_desktop::makePanel(widgetOf(content), frame);
+    auto panel = layerShell(session_) ? makeLayerShellPanel(widgetOf(content), frame)
+                                      : linux_desktop::makePanel(widgetOf(content), frame);
     attachShortcuts(*menus_, widgetOf(content));
     return panel;
 }

@@ -37,7 +37,7 @@ Session detectSession(const SessionEnvironment& env) {
     if (namesDesktop(env.currentDesktop, "gnome")) return Session::GnomeWayland;
     if (namesDesktop(env.currentDesktop, "kde")) return Session::KdeWayland;
     if (!env.swaySocket.empty() || namesDesktop(env.currentDesktop, "sway") ||
-        namesDesktop(env.currentDesktop, "wlroots"))
+        namesDesktop(env.currentDesktop, "wlroots") || namesDesktop(env.currentDesktop, "hyprland"))
         return Session::WlrootsWayland;
     return Session::OtherWayland;
 }
@@ -53,8 +53,11 @@ const char* sessionName(Session session) {
     return "unknown";
 }
 
-// Every session runs on X today: XWayland keeps the panel's corner,
-// keep-above and click-through where a compositor offers nothing better.
-const char* gdkBackendFor(Session) { return "x11"; }
+// KWin and wlroots place and stack a native panel through layer-shell and
+// report windows of both kinds; elsewhere XWayland keeps the panel's
+// corner, keep-above and click-through where the compositor offers nothing better.
+const char* gdkBackendFor(Session session) {
+    return session == Session::KdeWayland || session == Session::WlrootsWayland ? "wayland" : "x11";
+}
 
 }  // namespace ostrel::linux_desktop

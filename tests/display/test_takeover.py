@@ -133,7 +133,10 @@ class TwoMonitors(FocusTest):
         screens = lambda: sorted(g for seen, _ in watcher.popups().values() for g in seen if g in FRAMES)
         wait_for(lambda: screens() == sorted(FRAMES), "a flash window on each monitor")
         wait_for(lambda: all(gone for _, gone in watcher.popups().values()), "the flashes to go", timeout=3)
-        self.assertEqual(sum(1 for line in list(app.stderr_lines) if line.endswith("flash over")), 2)
+        # The app logs each flash's end just before its window goes; the log is read on another thread.
+        flashes_over = lambda: sum(1 for line in list(app.stderr_lines) if line.endswith("flash over"))
+        wait_for(lambda: flashes_over() >= 2 or None, "both flashes to log their end", timeout=3)
+        self.assertEqual(flashes_over(), 2)
 
     def test_flash_covers_both_monitors_then_goes(self):
         app, talk, xterm = self.start_on(0)

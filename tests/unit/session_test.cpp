@@ -22,13 +22,24 @@ TEST(DetectSession, ReadsTheSessionTypeThenTheDesktop) {
              Case{{"wayland", "wayland-0", "KDE", ""}, Session::KdeWayland},
              Case{{"wayland", "wayland-0", "", "/run/user/1000/sway-ipc.sock"}, Session::WlrootsWayland},
              Case{{"wayland", "wayland-1", "sway", ""}, Session::WlrootsWayland},
-             Case{{"Wayland", "wayland-1", "Hyprland", ""}, Session::OtherWayland},
+             Case{{"Wayland", "wayland-1", "Hyprland", ""}, Session::WlrootsWayland},
+             Case{{"wayland", "wayland-1", "niri", ""}, Session::OtherWayland},
              Case{{"wayland", "", "", ""}, Session::OtherWayland},
              // "GNOMEish" is not GNOME: the list is matched by whole names.
              Case{{"wayland", "wayland-0", "GNOMEish", ""}, Session::OtherWayland},
          }) {
         EXPECT_EQ(detectSession(c.env), c.session)
             << c.env.sessionType << "|" << c.env.waylandDisplay << "|" << c.env.currentDesktop;
+    }
+}
+
+// Only the sessions with layer-shell facilities leave XWayland.
+TEST(DetectSession, NativeWaylandOnlyForKdeAndWlroots) {
+    for (Session s : {Session::X11, Session::GnomeWayland, Session::OtherWayland}) {
+        EXPECT_STREQ(gdkBackendFor(s), "x11") << sessionName(s);
+    }
+    for (Session s : {Session::KdeWayland, Session::WlrootsWayland}) {
+        EXPECT_STREQ(gdkBackendFor(s), "wayland") << sessionName(s);
     }
 }
 

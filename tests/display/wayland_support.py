@@ -1,0 +1,381 @@
+"""A headless sway session for the display tests: compositor, session bus and clients.
+
+sway refuses to run as root, so when the tests run as root the compositor,
+the bus and every client run as the unprivileged "nobody", in a private
+runtime folder and home that user owns. Keys go in through wtype; a click
+is sway's own cursor command, which focuses what lies under the pointer
+(layer surfaces with an input region there take it instead, and clients
+get no button events). The screen is read back with grim.
+"""
+
+import json
+import os
+import pwd
+import shutil
+import subprocess
+import tempfile
+import threading
+import unittest
+
+from coach_support import Conversation
+from harness import PAGES, ostrel_binary, spawn, stop_group, wait_for
+
+WIDTH, HEIGHT = 1280, 800
+WAYLAND_PAGE = os.path.join(PAGES, "wayland.html")
+BLOCK = (34, 170, 85)  # the page's solid block, 200x40 at (20, 20) in the panel
+
+
+def no_speech_autospawn(config):
+    """Speech-dispatcher started by the app would outlive the session."""
+    os.makedirs(os.path.join(config, "speech-dispatcher"))
+    with open(os.path.join(config, "speech-dispatcher", "speechd.conf"), "w") as f:
+        f.write("DisableAutoSpawn\n")
+
+
+def require(*programs):
+    missing = [p for p in programs if not shutil.which(p)]
+    if missing:
+        raise AssertionError(f"missing {', '.join(missing)}: install the test packages (scripts/deps.sh)")
+
+
+class SwaySession:
+    def __init__(self, outputs=1):
+        require("sway", "swaymsg", "foot", "wtype", "grim", "dbus-daemon")
+        self.procs = []
+        self.tmp = tempfile.mkdtemp(prefix="ostrel-sway-")
+        self.prefix = []
+        if os.geteuid() == 0:
+            user = pwd.getpwnam("nobody")
+            self.prefix = ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--clear-groups"]
+        runtime = os.path.join(self.tmp, "run")
+        home = os.path.join(self.tmp, "home")
+        for d in (runtime, home, os.path.join(home, ".config"), os.path.join(home, ".local", "share")):
+            os.makedirs(d)
+        os.chmod(runtime, 0o700)
+        no_speech_autospawn(os.path.join(home, ".config"))
+        config = os.path.join(self.tmp, "sway.conf")
+        with open(config, "w") as f:
+            for n in range(outputs):
+                f.write(f"output HEADLESS-{n + 1} resolution {WIDTH}x{HEIGHT} position {n * WIDTH} 0\n"
+                        f"workspace {n + 1} output HEADLESS-{n + 1}\n")
+            f.write("xwayland disable\ndefault_border none\nfocus_follows_mouse no\n")
+        if self.prefix:
+            for root, dirs, files in os.walk(self.tmp):
+                for name in [root] + [os.path.join(root, n) for n in dirs + files]:
+                    os.chown(name, user.pw_uid, user.pw_gid)
+        self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home, "XDG_RUNTIME_DIR": runtime,
+                    "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+                    "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+                    "WLR_BACKENDS": "headless", "WLR_HEADLESS_OUTPUTS": str(outputs),
+                    "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman",
+                    "NO_AT_BRIDGE": "1", "GTK_A11Y": "none", "G_MESSAGES_DEBUG": "ostrel"}
+        try:
+            self._start(config, runtime)
+        except BaseException:
+            self.close()
+            raise
+
+    def _start(self, config, runtime):
+        self.sway_log = open(os.path.join(self.tmp, "sway.log"), "w")
+        self.procs.append(self.spawn(["sway", "-c", config], stdout=self.sway_log, stderr=subprocess.STDOUT))
+        wait_for(lambda: any(n.startswith("sway-ipc.") for n in os.listdir(runtime))
+                 and os.path.exists(os.path.join(runtime, "wayland-1")), "sway to listen")
+        sock = next(n for n in os.listdir(runtime) if n.startswith("sway-ipc."))
+        self.env.update(SWAYSOCK=os.path.join(runtime, sock), WAYLAND_DISPLAY="wayland-1",
+                        XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="sway")
+        bus = self.spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.procs.append(bus)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+        info = os.path.join(self.tmp, "info.json")
+        with open(info, "w") as f:
+            json.dump({"TavikWebFile": WAYLAND_PAGE}, f)
+        os.chmod(info, 0o644)
+        self.env["OSTREL_INFO"] = info
+
+    def spawn(self, args, **kw):
+        return spawn(self.prefix + args, self.env, **kw)
+
+    def run(self, *args, check=True):
+        return subprocess.run(self.prefix + list(args), env=self.env, capture_output=True, text=True, check=check,
+                              timeout=20)
+
+    def close(self):
+        for proc in reversed(self.procs):
+            stop_group(proc)
+        if getattr(self, "sway_log", None):
+            self.sway_log.close()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    # The compositor's view
+    def tree(self):
+        return json.loads(self.run("swaymsg", "-t", "get_tree").stdout)
+
+    def views(self):
+        """Every window: {app_id: (rect, focused, in the scratchpad)}."""
+        out = {}
+
+        def walk(node, scratch):
+            scratch = scratch or node.get("name") == "__i3_scratch"
+            if node.get("app_id"):
+                out[node["app_id"]] = (node["rect"], node["focused"], scratch)
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                walk(child, scratch)
+
+        walk(self.tree(), False)
+        return out
+
+    def focused(self):
+        return next((a for a, (_, focused, _) in self.views().items() if focused), None)
+
+    def start_terminal(self, app_id, title, *options):
+        """A foot terminal, a Wayland-native client, once sway shows it."""
+        self.procs.append(self.spawn(["foot", *options, "-a", app_id, "-T", title, "sleep", "600"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        wait_for(lambda: app_id in self.views(), f"the {app_id} window")
+
+    def click(self, x, y):
+        self.run("swaymsg", "seat", "seat0", "cursor", "set", str(x), str(y))
+        self.run("swaymsg", "seat", "seat0", "cursor", "press", "button1")
+        self.run("swaymsg", "seat", "seat0", "cursor", "release", "button1")
+
+    def screenshot(self, output=None):
+        """(width, height, rgb bytes) of the whole screen, or of one output."""
+        data = self.run_bytes("grim", "-t", "ppm", *(["-o", output] if output else []), "-")
+        parts = data.split(maxsplit=4)
+        width, height = int(parts[1]), int(parts[2])
+        return width, height, parts[4][:width * height * 3]
+
+    def brightness(self, output):
+        """The mean of an output's pixels, 0 to 255, from a sample of them."""
+        _, _, rgb = self.screenshot(output)
+        sample = rgb[::997]
+        return sum(sample) / max(1, len(sample))
+
+    def run_bytes(self, *args):
+        return subprocess.run(self.prefix + list(args), env=self.env, capture_output=True, check=True,
+                              timeout=20).stdout
+
+    def find_block(self):
+        """The top left of the page's solid block on the screen, or None."""
+        width, height, rgb = self.screenshot()
+        pixel = bytes(BLOCK)
+        # Rows from the bottom: the panel rests at the bottom right unless told otherwise.
+        for y in range(height - 1, -1, -2):
+            row = rgb[y * width * 3:(y + 1) * width * 3]
+            x = row.find(pixel)
+            while x >= 0 and x % 3:
+                x = row.find(pixel, x + 1)
+            if x >= 0:
+                top = y
+                while top > 0 and rgb[((top - 1) * width + x // 3) * 3:((top - 1) * width + x // 3) * 3 + 3] == pixel:
+                    top -= 1
+                left = x // 3
+                while left > 0 and rgb[(top * width + left - 1) * 3:(top * width + left) * 3] == pixel:
+                    left -= 1
+                return left, top
+        return None
+
+
+class Ostrel:
+    """The app running in the session, its output collected for the page's messages."""
+
+    def __init__(self, session):
+        self.stderr_lines = []
+        self.proc = session.spawn([ostrel_binary()], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                  errors="replace")
+        session.procs.append(self.proc)
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            self.stderr_lines.append(line.rstrip("\n"))
+
+    @property
+    def log(self):
+        return "\n".join(self.stderr_lines[-40:])
+
+
+class SwayTest(unittest.TestCase):
+    outputs = 1
+
+    def setUp(self):
+        self.session = SwaySession(self.outputs)
+        self.addCleanup(self.session.close)
+
+    def start_app(self):
+        app = Ostrel(self.session)
+        talk = Conversation(app)
+        talk.wait("ready", "the page to say it is ready")
+        return app, talk
+
+    def wait_sample(self, talk, what, **fields):
+        return talk.wait(lambda m: m.get("t") == "sample" and all(m["s"].get(k) == v for k, v in fields.items()),
+                         what)["s"]
+
+    def wait_block(self, where, condition):
+        """The block's place once it satisfies the condition."""
+        try:
+            return wait_for(lambda: (lambda b: b if b and condition(b) else None)(self.session.find_block()), where)
+        except AssertionError:
+            raise AssertionError(f"the panel is not {where}; it is at {self.session.find_block()}") from None
+
+
+GTK_WINDOW = """
+import sys, gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gtk
+app = Gtk.Application(application_id=sys.argv[1])
+def activate(a):
+    w = Gtk.ApplicationWindow(application=a, title=sys.argv[2])
+    w.set_default_size(400, 300)
+    w.show_all()
+app.connect("activate", activate)
+app.run([])
+"""
+
+
+class KwinSession:
+    """A headless KWin with its own bus. Its file capability makes exec fail
+    in a container, so a plain copy runs; KWin's permission checks stay on.
+
+    What KWin knows of its windows is read through scripts of our own,
+    whose print() lines KWin writes to its log."""
+
+    def __init__(self):
+        require("kwin_wayland", "dbus-daemon", "gdbus")
+        self.procs = []
+        self.scripts = 0
+        self.tmp = tempfile.mkdtemp(prefix="ostrel-kwin-")
+        runtime = os.path.join(self.tmp, "run")
+        home = os.path.join(self.tmp, "home")
+        for d in (runtime, home, os.path.join(home, ".config"), os.path.join(home, ".local", "share")):
+            os.makedirs(d)
+        os.chmod(runtime, 0o700)
+        no_speech_autospawn(os.path.join(home, ".config"))
+        self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home, "XDG_RUNTIME_DIR": runtime,
+                    "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+                    "XDG_DATA_HOME": os.path.join(home, ".local", "share"), "NO_AT_BRIDGE": "1",
+                    "GTK_A11Y": "none", "G_MESSAGES_DEBUG": "ostrel", "QT_LOGGING_RULES": "js.debug=true"}
+        try:
+            self._start(runtime)
+        except BaseException:
+            self.close()
+            raise
+
+    def _start(self, runtime):
+        self.fake_input = os.environ.get("OSTREL_FAKE_INPUT") or os.path.abspath("../../build/tests/display/"
+                                                                                  "ostrel_fake_input")
+        require(self.fake_input)
+        # KWin grants its fake-input protocol to the executable this desktop file names.
+        apps = os.path.join(self.env["XDG_DATA_HOME"], "applications")
+        os.makedirs(apps)
+        with open(os.path.join(apps, "ostrel-fake-input.desktop"), "w") as f:
+            f.write(f"[Desktop Entry]\nType=Application\nName=Ostrel test input\nExec={self.fake_input}\n"
+                    "NoDisplay=true\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n")
+        bus = spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"], self.env,
+                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.procs.append(bus)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+        kwin = os.path.join(self.tmp, "kwin_wayland")
+        shutil.copy(shutil.which("kwin_wayland"), kwin)
+        self.log_path = os.path.join(self.tmp, "kwin.log")
+        self.kwin_log = open(self.log_path, "w")
+        self.kwin = spawn([kwin, "--virtual", "--width", str(WIDTH), "--height", str(HEIGHT), "--socket",
+                           "wayland-ostrel"], self.env, stdout=self.kwin_log, stderr=subprocess.STDOUT)
+        self.procs.append(self.kwin)
+        wait_for(lambda: os.path.exists(os.path.join(runtime, "wayland-ostrel")), "KWin to listen")
+        wait_for(lambda: self.call("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.isScriptLoaded", "none",
+                                   check=False).returncode == 0, "KWin's scripting on the bus")
+        self.env.update(WAYLAND_DISPLAY="wayland-ostrel", XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="KDE")
+        info = os.path.join(self.tmp, "info.json")
+        with open(info, "w") as f:
+            json.dump({"TavikWebFile": WAYLAND_PAGE}, f)
+        self.env["OSTREL_INFO"] = info
+
+    def spawn(self, args, **kw):
+        return spawn(args, self.env, **kw)
+
+    def call(self, dest, path, method, *args, check=True):
+        return subprocess.run(["gdbus", "call", "--session", "--dest", dest, "--object-path", path, "--method",
+                               method, *args], env=self.env, capture_output=True, text=True, check=check, timeout=20)
+
+    def close(self):
+        for proc in reversed(self.procs):
+            stop_group(proc)
+        if getattr(self, "kwin_log", None):
+            self.kwin_log.close()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def script(self, body):
+        """Runs a script in KWin; the lines it printed, once it printed "end"."""
+        self.scripts += 1
+        tag = f"probe{self.scripts}"
+        path = os.path.join(self.tmp, f"{tag}.js")
+        with open(path, "w") as f:
+            f.write(f'const all = workspace.windowList ? workspace.windowList() : workspace.clientList();\n'
+                    f'function out(text) {{ print("{tag} " + text); }}\n{body}\nout("end");\n')
+        loaded = self.call("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.loadScript", path, tag).stdout
+        # Runs every loaded script not yet running: ids of unloaded scripts are reused.
+        self.call("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.start")
+        prefix = f"js: {tag} "
+
+        def printed():
+            with open(self.log_path, errors="replace") as f:
+                lines = [line[len(prefix):].rstrip("\n") for line in f if line.startswith(prefix)]
+            return lines if "end" in lines else None
+
+        try:
+            lines = wait_for(printed, f"KWin to run {tag}")
+        except AssertionError as e:
+            with open(self.log_path, errors="replace") as f:
+                tail = "".join(f.readlines()[-15:])
+            state = "running" if self.kwin.poll() is None else f"gone ({self.kwin.returncode})"
+            raise AssertionError(f"{e}\nloadScript said {loaded!r}; KWin is {state}; its log ends:\n{tail}") from None
+        self.call("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.unloadScript", tag, check=False)
+        return lines[:-1]
+
+    def key(self, *codes):
+        """Presses the evdev key codes together, as a person would."""
+        subprocess.run([self.fake_input, "key", *map(str, codes)], env=self.env, check=True, timeout=20)
+
+    def click(self, x, y):
+        subprocess.run([self.fake_input, "click", str(x), str(y)], env=self.env, check=True, timeout=20)
+
+    def windows(self):
+        """{caption: (pid, x, y, width, height, minimised, active)} for every window KWin manages."""
+        out = {}
+        for line in self.script('const active = "activeWindow" in workspace ? workspace.activeWindow : '
+                                'workspace.activeClient;\n'
+                                'for (const w of all) { const g = w.frameGeometry; '
+                                'out(JSON.stringify([String(w.caption), w.pid, g.x, g.y, g.width, g.height, '
+                                'w.minimized, w === active])); }'):
+            caption, *rest = json.loads(line)
+            out[caption] = tuple(rest)
+        return out
+
+    def start_window(self, app_id, title):
+        """A GTK window on Wayland, made the active one."""
+        from harness import gi_python
+        self.procs.append(spawn([gi_python(), "-c", GTK_WINDOW, app_id, title], dict(self.env, GDK_BACKEND="wayland"),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        wait_for(lambda: title in self.windows(), f"the window {title!r}")
+        # A headless KWin has no input to focus a new window with.
+        self.script(f'for (const w of all) if (String(w.caption) === {json.dumps(title)}) '
+                    '{ if ("activeWindow" in workspace) workspace.activeWindow = w; else workspace.activeClient = w; }')
+
+
+class KwinTest(unittest.TestCase):
+    def setUp(self):
+        self.session = KwinSession()
+        self.addCleanup(self.session.close)
+
+    def start_app(self):
+        app = Ostrel(self.session)
+        talk = Conversation(app)
+        talk.wait("ready", "the page to say it is ready")
+        return app, talk
+
+    def wait_sample(self, talk, what, **fields):
+        return talk.wait(lambda m: m.get("t") == "sample" and all(m["s"].get(k) == v for k, v in fields.items()),
+                         what)["s"]
