@@ -30,7 +30,7 @@ private:
     void scrolled(double dx, double dy);
     int scrollStreak(double now) const;
     void readTitle(const RunningApp& app, bool changed, double now);
-    Json sampleOf(const RunningApp& app, const std::string& url, const std::string& title, double now);
+    void send(const RunningApp& app, const std::string& url, const std::string& title, double now);
 
     Platform& platform_;
     PageCalls& page_;
@@ -44,6 +44,10 @@ private:
     double lastBrowserCheck_ = 0;
     double lastScroll_ = 0;
     double scrollStart_ = 0;
+    // The sample's members that change least, as last written, without the
+    // closing brace, and what they were written from.
+    std::string writtenHead_;
+    std::optional<Json> headOf_;
 };
 
 }  // namespace ostrel
