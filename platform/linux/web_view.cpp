@@ -129,9 +129,10 @@ private:
 
 }  // namespace
 
-// Measured with the coach page at rest under llvmpipe, software GL
-// compositing cost several times the CPU of plain painting, and the DMABUF
-// renderer's buffers some 65 MB, for no gain on a page this small.
+// Under llvmpipe, with the coach page at rest (bench/quiet), GL compositing
+// and the DMABUF renderer (OSTREL_RENDERING=gpu) cost about 0.33 % of a core
+// and 226 MiB; plain CPU painting 0.25 % and 108 MiB, and a page this small
+// looks no different.
 void chooseWebRendering() {
     softwareRendering = !hasGpu();
     if (softwareRendering) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
