@@ -48,15 +48,22 @@ int ActivitySampler::scrollStreak(double now) const {
 }
 
 // The "bundle" member carries the application id: the page's rules match it.
-Json ActivitySampler::sampleOf(const RunningApp& app, const std::string& url, const std::string& title, double now) {
+// Most seconds repeat the last sample but for the counts at its end, so the
+// head is written again only when it changes.
+void ActivitySampler::send(const RunningApp& app, const std::string& url, const std::string& title, double now) {
     const std::string id = app.appId.value_or("");
-    return Json{{"app", app.name},
-                {"bundle", id},
-                {"url", url},
-                {"title", title},
-                {"browser", browserEngine(id).has_value()},
-                {"scrollStreak", scrollStreak(now)},
-                {"idle", wholeSeconds(platform_.activity().idleSeconds())}};
+    Json head{
+        {"app", app.name}, {"bundle", id}, {"url", url}, {"title", title}, {"browser", browserEngine(id).has_value()}};
+    if (head != headOf_) {
+        auto written = writeJson(head);
+        if (!written) return;  // text the writer refuses: nothing is sent
+        written->pop_back();
+        writtenHead_ = std::move(*written);
+        headOf_ = std::move(head);
+    }
+    const std::string counts = ",\"scrollStreak\":" + std::to_string(scrollStreak(now)) +
+                               ",\"idle\":" + std::to_string(wholeSeconds(platform_.activity().idleSeconds())) + "}";
+    page_.callWithWritten("TAVIK.activity", writtenHead_ + counts);
 }
 
 void ActivitySampler::sample() {
@@ -64,19 +71,19 @@ void ActivitySampler::sample() {
     const double now = platform_.clock().seconds();
     auto front = platform_.activity().activeApplication();
     if (!front) {
-        page_.call("TAVIK.activity", sampleOf({}, "", "", now));
+        send({}, "", "", now);
         return;
     }
     // Ostrel's own panel in front tells nothing: report where the user was.
     if (isOwnApp(front->appId)) {
-        page_.call("TAVIK.activity", sampleOf(lastForeign_.value_or(RunningApp{}), lastUrl_, lastTitle_, now));
+        send(lastForeign_.value_or(RunningApp{}), lastUrl_, lastTitle_, now);
         return;
     }
     lastForeign_ = *front;
     RunningApp shown = *front;
     shown.name = withoutLeftToRightMarks(front->name);
     readTitle(*front);
-    page_.call("TAVIK.activity", sampleOf(shown, lastUrl_, lastTitle_, now));
+    send(shown, lastUrl_, lastTitle_, now);
 }
 
 // The window title is read on every tick (the window system says when it

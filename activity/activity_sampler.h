@@ -30,7 +30,7 @@ private:
     void scrolled(double dx, double dy);
     int scrollStreak(double now) const;
     void readTitle(const RunningApp& app);
-    Json sampleOf(const RunningApp& app, const std::string& url, const std::string& title, double now);
+    void send(const RunningApp& app, const std::string& url, const std::string& title, double now);
 
     Platform& platform_;
     PageCalls& page_;
@@ -43,6 +43,10 @@ private:
     std::string lastTitle_;
     double lastScroll_ = 0;
     double scrollStart_ = 0;
+    // The sample's members that change least, as last written, without the
+    // closing brace, and what they were written from.
+    std::string writtenHead_;
+    std::optional<Json> headOf_;
 };
 
 }  // namespace ostrel

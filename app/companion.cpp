@@ -17,9 +17,10 @@ void Companion::show(WebView& content) {
     panel_->showWithoutFocus();
 }
 
-// The first shape comes one tick after launch, never during it.
+// The panel takes no clicks until the page reports where it draws.
 void Companion::startTracking() {
-    clickTimer_ = platform_.loop().every(std::chrono::milliseconds(33), [this] { updateClickShape(); });
+    tracking_ = true;
+    updateClickShape();
     observingScreens_ = true;
     platform_.screens().observeChanges([this] {
         if (spread_ != Spread::Takeover) place();
@@ -35,6 +36,12 @@ void Companion::place() {
         screen = all.front();
     }
     panel_->setFrame(cornerFrame(*screen, corner_));
+    reapplyClickShape();
+}
+
+void Companion::setHits(std::vector<Rect> rects) {
+    hits_ = std::move(rects);
+    updateClickShape();
 }
 
 void Companion::setCorner(std::string corner) {
@@ -44,6 +51,7 @@ void Companion::setCorner(std::string corner) {
 
 void Companion::toggleHidden() {
     hidden_ = !hidden_;
+    updateClickShape();
     if (!hidden_ && panel_) panel_->showWithoutFocus();
 }
 
@@ -92,7 +100,6 @@ void Companion::spread(Spread kind, const std::optional<Screen>& screen) {
     panel_->setClickShape(*lastShape_);
 }
 
-// The click shape follows at the next tick.
 void Companion::returnFromSpread() {
     spread_ = Spread::None;
     if (!panel_) return;
@@ -103,12 +110,20 @@ void Companion::returnFromSpread() {
         place();
     }
     frameBeforeSpread_ = {};
-    lastShape_.reset();
+    reapplyClickShape();
 }
 
-// Runs 30 times a second, so it touches the window only when the shape changes.
+// Each new frame gets the shape again, even unchanged, so that it holds for
+// the window at its new place and size whatever the window system kept.
+void Companion::reapplyClickShape() {
+    lastShape_.reset();
+    updateClickShape();
+}
+
+// Called on every change of state that could change the shape; it touches
+// the window only when the shape differs from the one it last gave.
 void Companion::updateClickShape() {
-    if (!panel_) return;
+    if (!panel_ || !tracking_) return;
     const ClickMode mode = spread_ == Spread::Takeover           ? ClickMode::Everywhere
                            : spread_ == Spread::Whack || hidden_ ? ClickMode::Nowhere
                                                                  : ClickMode::Hits;

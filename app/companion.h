@@ -19,12 +19,13 @@ public:
 
     // Makes the panel around the web view, in its corner, shown without the keyboard.
     void show(WebView& content);
-    // Follows the hit rectangles 30 times a second and the screens as they change.
+    // From now on the click shape follows the hit rectangles, the hidden
+    // flag and the spreads as they change, and the panel the screens.
     void startTracking();
 
     void setCorner(std::string corner);
     const std::string& corner() const { return corner_; }
-    void setHits(std::vector<Rect> rects) { hits_ = std::move(rects); }
+    void setHits(std::vector<Rect> rects);
     const std::vector<Rect>& hits() const { return hits_; }
     // A hidden tavik takes no clicks; showing it again brings the panel back.
     void toggleHidden();
@@ -49,10 +50,10 @@ public:
     // The monitor the panel is on now.
     std::optional<Screen> currentScreen() const;
 
+private:
     // Applies the click shape the state calls for, when it changed.
     void updateClickShape();
-
-private:
+    void reapplyClickShape();
     enum class Spread { None, Takeover, Whack };
 
     void place();
@@ -60,7 +61,7 @@ private:
 
     Platform& platform_;
     std::unique_ptr<Panel> panel_;
-    std::unique_ptr<TimerHandle> clickTimer_;
+    bool tracking_ = false;
     bool observingScreens_ = false;
     std::string corner_ = "br";
     std::vector<Rect> hits_;

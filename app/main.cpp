@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     namespace desktop = ostrel::linux_desktop;
     const desktop::Session session = desktop::detectSession(desktop::sessionEnvironment());
     g_setenv("GDK_BACKEND", desktop::gdkBackendFor(session), FALSE);
+    desktop::chooseWebRendering();
     g_set_prgname("ostrel");
     g_set_application_name(ostrel::kAppName);
     // Before the one-instance check, so every flag is answered while one runs.

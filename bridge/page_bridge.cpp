@@ -111,7 +111,14 @@ void PageBridge::callWith(std::string_view function, const Json& args) {
     if (!web_) return;
     auto list = writeJson(args);
     if (!list || list->size() < 2) return;
-    web_->evaluate("window.TAVIK&&" + std::string(function) + "(" + list->substr(1, list->size() - 2) + ")");
+    callWithWritten(function, std::string_view(*list).substr(1, list->size() - 2));
+}
+
+void PageBridge::callWithWritten(std::string_view function, std::string_view arguments) {
+    if (!web_) return;
+    std::string script = "window.TAVIK&&";
+    script.append(function).append("(").append(arguments).append(")");
+    web_->evaluate(script);
 }
 
 // Only an object or a list can be stored; the page always sends an object.

@@ -43,6 +43,7 @@ public:
 
     void call(std::string_view function, const Json& arg) override;
     void call(std::string_view function, const Json& first, const Json& second) override;
+    void callWithWritten(std::string_view function, std::string_view arguments) override;
 
     void saveState(const Json& state);
     // Opens a web address in the user's browser; anything else is ignored.

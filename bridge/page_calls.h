@@ -14,6 +14,8 @@ public:
     // JSON writer refuses (a non-finite number, invalid UTF-8) sends nothing.
     virtual void call(std::string_view function, const Json& arg) = 0;
     virtual void call(std::string_view function, const Json& first, const Json& second) = 0;
+    // The same with the arguments already written, comma-separated, by the JSON writer.
+    virtual void callWithWritten(std::string_view function, std::string_view arguments) = 0;
 };
 
 }  // namespace ostrel

@@ -15,6 +15,7 @@
   var BREAK_MS = 5 * MIN;
   var PREVIEW_MS = 6000;
   var WHACK_MAX_MS = 8000;
+  var BREATH_MS = 4000;  // the dojo's "Breathe in" and "Breathe out" take turns
   var BUBBLE_MS = 9000;
   var EXTEND_MS = 5 * MIN;
   var MAX_BLOCK_MS = 240 * MIN;
@@ -33,7 +34,7 @@
     this.projects = H.projects(opts.time);
     this.running = H.running(opts.time, this.projects);
     this.saver = new S.Saver(this.post, opts.saver);
-    this.listeners = { render: [], tick: [] };
+    this.listeners = { render: [], tick: [], sample: [] };
     this.seed = 0;
     this.lastSample = null;
     this.view = {
@@ -316,6 +317,26 @@
     if (render) this.emit('render'); else this.emit('tick');
   };
 
+  // When the page next looks different by the clock alone (a countdown's
+  // next second, a bubble's or a break's end), or null when nothing on it
+  // moves until something happens: the view sleeps until then.
+  C.nextChange = function (now) {
+    var v = this.view, s = this.state.session, b = s && s.block, next = Infinity;
+    function at(t) { if (t < next) next = t; }
+    // A countdown of `ms` shows its next second once `ms` falls to a whole second.
+    function second(ms) { var r = ms % 1000; return now + (r > 0 ? r : 1000); }
+    if (v.mode === 'preview') { at(v.previewUntil); at(second(v.previewUntil - now)); }
+    if (v.mode === 'dojo' || v.mode === 'preview') at(now + BREATH_MS - (now - v.dojoAt) % BREATH_MS);
+    if (v.mode === 'whack') at(v.whackAt + WHACK_MAX_MS);
+    if (v.bubble) at(v.bubble.until);
+    if (b && b.phase === 'run' && b.pausedSince === null) {
+      var left = this.remaining(b, now);
+      at(now + left); at(second(left));
+    }
+    if (s && s.brk) { at(s.brk.until); at(second(s.brk.until - now)); }
+    return next === Infinity ? null : Math.max(now, next);
+  };
+
   C.completeBlock = function (e) {
     var s = this.state.session;
     var rec = this.finishBlock(true, e);
@@ -543,6 +564,7 @@
   C.activity = function (sample) {
     if (!U.isObj(sample)) return;
     this.lastSample = sample;
+    this.emit('sample');
     var s = this.state.session, b = s && s.block;
     if (!b || b.phase !== 'run' || b.held || this.view.mode !== 'normal' && this.view.mode !== 'whack') return;
     var now = this.now(), rules = this.state.rules;
@@ -738,5 +760,6 @@
   };
 
   return { Coach: Coach, PRACTICE_MINS: PRACTICE_MINS, BREAK_MS: BREAK_MS, PREVIEW_MS: PREVIEW_MS,
-    WHACK_MAX_MS: WHACK_MAX_MS, EXTEND_MS: EXTEND_MS, MAX_BLOCK_MS: MAX_BLOCK_MS, TASK_MAX: TASK_MAX };
+    WHACK_MAX_MS: WHACK_MAX_MS, EXTEND_MS: EXTEND_MS, MAX_BLOCK_MS: MAX_BLOCK_MS, TASK_MAX: TASK_MAX,
+    BREATH_MS: BREATH_MS };
 });

@@ -799,59 +799,81 @@
     }, 30);
   }
 
-  // The parts that change every second are updated in place, never rebuilt.
+  // The parts that change every second are updated in place, never rebuilt,
+  // and only where the text differs: a write of the same text still costs a
+  // layout and a repaint.
+  var wrote = false;
+  function setText(el, text) { if (el.textContent !== text) { el.textContent = text; wrote = true; } }
+  function setAttr(el, name, value) { if (el.getAttribute(name) !== value) { el.setAttribute(name, value); wrote = true; } }
+  function setProp(el, name, value) { if (el[name] !== value) { el[name] = value; wrote = true; } }
+
   function live() {
     var b = coach.blockInfo(), now = coach.now();
+    wrote = false;
     liveBadge(b, now);
     Object.keys(LIVE).forEach(function (name) {
       Array.prototype.forEach.call(els.stage.querySelectorAll('[data-live="' + name + '"]'), function (el) {
         LIVE[name](el, b, now);
       });
     });
-    scheduleHits();
+    if (wrote) scheduleHits();
+    wakeForNextChange(now);
+  }
+
+  // One timer at most, for the next moment the clock alone changes the page;
+  // at rest there is none.
+  var wake = null;
+  function wakeForNextChange(now) {
+    if (wake !== null) clearTimeout(wake);
+    var at = coach.nextChange(now);
+    wake = at === null ? null : setTimeout(function () {
+      wake = null;
+      coach.tick();
+      if (wake === null) wakeForNextChange(coach.now());  // a tick that drew nothing
+    }, at - now);
   }
 
   function liveBadge(b, now) {
     var v = coach.view;
     var running = b && b.phase === 'run';
     var brk = !running && coach.state.session && coach.state.session.brk;
-    els.badge.hidden = !(running || brk) || v.hidden || v.mode !== 'normal' || v.card === 'block' || v.card === 'break';
+    setProp(els.badge, 'hidden', !(running || brk) || v.hidden || v.mode !== 'normal' || v.card === 'block' || v.card === 'break');
     if (running) {
-      els.badge.textContent = b.paused ? '⏸ ' + U.countdown(b.remaining) : U.countdown(b.remaining);
+      setText(els.badge, b.paused ? '⏸ ' + U.countdown(b.remaining) : U.countdown(b.remaining));
       els.badge.classList.toggle('paused', b.paused);
-      els.badge.title = b.held ? 'Paused' : b.paused ? 'Paused while you are away' : 'Time left in this block';
+      setProp(els.badge, 'title', b.held ? 'Paused' : b.paused ? 'Paused while you are away' : 'Time left in this block');
     } else if (brk) {
-      els.badge.textContent = '☕ ' + U.countdown(brk.until - now);
+      setText(els.badge, '☕ ' + U.countdown(brk.until - now));
       els.badge.classList.remove('paused');
-      els.badge.title = 'Tea break';
+      setProp(els.badge, 'title', 'Tea break');
     }
   }
 
   // By the element's data-live name: how it shows the block `b` at `now`.
   var LIVE = {
-    left: function (el, b) { if (b) el.textContent = U.countdown(b.remaining); },
+    left: function (el, b) { if (b) setText(el, U.countdown(b.remaining)); },
     progress: function (el, b) {
       if (!b) return;
       var p = Math.round(100 * b.focused / b.planned);
-      el.style.width = p + '%';
-      el.parentNode.setAttribute('aria-valuenow', String(p));
+      setProp(el.style, 'width', p + '%');
+      setAttr(el.parentNode, 'aria-valuenow', String(p));
     },
     state: function (el, b) {
       if (!b) return;
-      el.textContent = b.held ? '⏸ Paused. The clock waits until you press Resume.'
+      setText(el, b.held ? '⏸ Paused. The clock waits until you press Resume.'
         : b.paused ? '⏸ Paused: you seem away. It runs again when you are back.'
-        : b.nudges ? 'Master Tolm has nudged you ' + U.plural(b.nudges, 'time') + ' this block.' : 'Steady. No nudges this block.';
+        : b.nudges ? 'Master Tolm has nudged you ' + U.plural(b.nudges, 'time') + ' this block.' : 'Steady. No nudges this block.');
     },
     'break': function (el, b, now) {
       var s = coach.state.session;
-      if (s && s.brk) el.textContent = U.countdown(s.brk.until - now);
+      if (s && s.brk) setText(el, U.countdown(s.brk.until - now));
     },
     preview: function (el, b, now) {
-      el.textContent = Math.max(0, Math.ceil((coach.view.previewUntil - now) / 1000)) + ' s';
+      setText(el, Math.max(0, Math.ceil((coach.view.previewUntil - now) / 1000)) + ' s');
     },
     suggest: function (el) { liveSuggestion(el); },
     breath: function (el, b, now) {
-      el.textContent = reduced.matches ? 'Breathe slowly' : (Math.floor((now - coach.view.dojoAt) / 4000) % 2 ? 'Breathe out' : 'Breathe in');
+      setText(el, reduced.matches ? 'Breathe slowly' : (Math.floor((now - coach.view.dojoAt) / O.coach.BREATH_MS) % 2 ? 'Breathe out' : 'Breathe in'));
     }
   };
 
@@ -940,12 +962,12 @@
 
   coach.on('render', render);
   coach.on('tick', live);
+  // The rules card offers what is in front; nothing else follows the sample.
+  coach.on('sample', function () {
+    var el = els.stage.querySelector('[data-live="suggest"]');
+    if (el) liveSuggestion(el);
+  });
   render();
   reportHits();
   coach.start();
-  setInterval(function () { coach.tick(); }, 1000);
-  setInterval(function () {
-    els.frog.classList.add('blink');
-    setTimeout(function () { els.frog.classList.remove('blink'); }, 160);
-  }, 10000);
 })(this);

@@ -17,6 +17,9 @@ std::unique_ptr<Screens> makeScreens();
 std::unique_ptr<Desktop> makeDesktop();
 std::unique_ptr<WebView> makeWebView(WebViewConfig config);
 GtkWidget* widgetOf(WebView& view);
+// Picks how the web view draws, before GTK or WebKit start: on a machine
+// without a GPU, plain CPU painting rather than GL through llvmpipe.
+void chooseWebRendering();
 std::unique_ptr<Panel> makePanel(GtkWidget* content, const Rect& frame);
 // Reads nothing without an X connection.
 std::unique_ptr<Activity> makeActivity(XConnection* x);

@@ -6,6 +6,25 @@
 namespace ostrel::linux_desktop {
 namespace {
 
+bool softwareRendering = false;
+
+// GL without a DRM render node is Mesa's llvmpipe. OSTREL_RENDERING=cpu or
+// gpu overrides the guess, for a machine it gets wrong and for benchmarks.
+bool hasGpu() {
+    const char* forced = g_getenv("OSTREL_RENDERING");
+    if (forced && g_str_equal(forced, "cpu")) return false;
+    if (forced && g_str_equal(forced, "gpu")) return true;
+    GObjectPtr<GFile> dri(g_file_new_for_path("/dev/dri"));
+    GObjectPtr<GFileEnumerator> entries(g_file_enumerate_children(dri.get(), G_FILE_ATTRIBUTE_STANDARD_NAME,
+                                                                  G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
+    if (!entries) return false;
+    while (GFileInfo* info = g_file_enumerator_next_file(entries.get(), nullptr, nullptr)) {
+        GObjectPtr<GFileInfo> owned(info);
+        if (g_str_has_prefix(g_file_info_get_name(info), "renderD")) return true;
+    }
+    return false;
+}
+
 class GtkWebView final : public WebView {
 public:
     explicit GtkWebView(WebViewConfig config) : events_(std::move(config.events)) {
@@ -63,6 +82,9 @@ private:
         webkit_settings_set_enable_developer_extras(settings, TRUE);
         webkit_settings_set_allow_file_access_from_file_urls(settings, TRUE);
         webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+        if (softwareRendering) {
+            webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+        }
         const GdkRGBA clear{0, 0, 0, 0};
         webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view_), &clear);
         g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkWebView::decidePolicy), this);
@@ -107,7 +129,21 @@ private:
 
 }  // namespace
 
-std::unique_ptr<WebView> makeWebView(WebViewConfig config) { return std::make_unique<GtkWebView>(std::move(config)); }
+// Under llvmpipe, with the coach page at rest (bench/quiet), GL compositing
+// and the DMABUF renderer (OSTREL_RENDERING=gpu) cost about 0.33 % of a core
+// and 226 MiB; plain CPU painting 0.25 % and 108 MiB, and a page this small
+// looks no different.
+void chooseWebRendering() {
+    softwareRendering = !hasGpu();
+    if (softwareRendering) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+    g_debug("web rendering: %s", softwareRendering ? "cpu" : "gpu");
+}
+
+// One local page, loaded once: a memory cache would only hold what is already in memory.
+std::unique_ptr<WebView> makeWebView(WebViewConfig config) {
+    webkit_web_context_set_cache_model(webkit_web_context_get_default(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    return std::make_unique<GtkWebView>(std::move(config));
+}
 
 GtkWidget* widgetOf(WebView& view) { return static_cast<GtkWebView&>(view).widget(); }
 

@@ -120,7 +120,7 @@ TEST_F(HeldElsewhereTest, LaunchAndSpaceDoNotNeedControlAltB) {
     platform.keys.heldElsewhere = {kControlAltB};
     launch();
     EXPECT_TRUE(platform.keys.live().empty());
-    EXPECT_EQ(platform.mainLoop.timers().size(), 4u);
+    EXPECT_EQ(platform.mainLoop.timers().size(), 3u);
     post({{"t", "strike"}, {"on", true}});
     EXPECT_TRUE(app.tray().strikeKeyArmed());
     EXPECT_FALSE(platform.keys.press(kControlAltB));

@@ -20,7 +20,7 @@ TEST_F(LaunchTest, BuildsWindowsThenLoadsThePageThenStartsPeriodicWork) {
                                 "showWithoutFocus",
                                 "loadFile ostrel.html",
                                 "every 1000",
-                                "every 33",
+                                "setClickShape",
                                 "observeChanges",
                                 "every 600000",
                                 "every 60000",
@@ -32,8 +32,6 @@ TEST_F(LaunchTest, BuildsWindowsThenLoadsThePageThenStartsPeriodicWork) {
 
 TEST_F(LaunchTest, NoTimerFiresDuringLaunch) {
     launch();
-    // The mouse timer's first firing would apply a click shape.
-    EXPECT_TRUE(platform.panel->shapes.empty());
     EXPECT_TRUE(platform.web->evaluated.empty());
     EXPECT_EQ(platform.mainLoop.pendingPosted(), 0u);
 }
@@ -48,8 +46,8 @@ TEST_F(LaunchTest, FirstShownBottomRightOfThePrimaryScreensWorkArea) {
 TEST_F(LaunchTest, RunsWithoutAPageAndShowsItOnReloadOnceItExists) {
     launch();
     EXPECT_TRUE(platform.web->loaded.empty());
-    platform.mainLoop.fireEvery(milliseconds(33));
-    EXPECT_EQ(platform.panel->shapes.size(), 1u);
+    // Without a page to report hits the panel still lets every click through.
+    EXPECT_EQ(platform.panel->shapes, (std::vector<ClickShape>{{ClickMode::Hits, {}}}));
 
     fake::writeText(platform.resourcePath() / "ostrel.html", "<p>");
     app.page().reload();
@@ -71,8 +69,8 @@ TEST_F(LaunchTest, TimersAndScreenObserverStopWithTheApplicationObject) {
         App shortLived(outlives);
         shortLived.start();
     }
-    ASSERT_EQ(outlives.mainLoop.timers().size(), 4u);
-    for (size_t i = 0; i < 4; ++i) EXPECT_FALSE(outlives.mainLoop.fire(i)) << "timer " << i;
+    ASSERT_EQ(outlives.mainLoop.timers().size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_FALSE(outlives.mainLoop.fire(i)) << "timer " << i;
     EXPECT_FALSE(outlives.screenList.observer);
 }
 

@@ -113,43 +113,79 @@ INSTANTIATE_TEST_SUITE_P(
 
 class ClickThroughTest : public fake::AppTest {
 protected:
-    void tick() { platform.mainLoop.fireEvery(milliseconds(33)); }
     const std::vector<ClickShape>& applied() const { return platform.panel->shapes; }
+    void hits(std::vector<Rect> rects) { app.handle(msg::Hits{std::move(rects)}); }
 };
 
-TEST_F(ClickThroughTest, FirstTickAppliesTheShapeEvenWithoutHits) {
-    launch();
-    tick();
-    ASSERT_EQ(applied().size(), 1u);
-    EXPECT_EQ(applied()[0], (ClickShape{ClickMode::Hits, {}}));
-}
+const std::vector<Rect> kFrogHits{{300, 600, 120, 110}, {0, 0, 100, 40}};
+const ClickShape kNoClicks{ClickMode::Nowhere, {}};
 
 TEST_F(ClickThroughTest, TouchesTheWindowOnlyWhenTheHitsChange) {
     launch();
-    tick();
-    tick();
-    EXPECT_EQ(applied().size(), 1u);
+    ASSERT_EQ(applied(), (std::vector<ClickShape>{{ClickMode::Hits, {}}}));
 
-    post({{"t", "hits"}, {"rects", {{0, 0, 100, 40}}}});
-    tick();
+    hits({{0, 0, 100, 40}});
     ASSERT_EQ(applied().size(), 2u);
     EXPECT_EQ(applied()[1], (ClickShape{ClickMode::Hits, {{0, 0, 100, 40}}}));
 
-    // The shape follows the hits, not the pointer.
+    // The shape follows the hits, not the pointer, and no timer re-applies it.
     platform.screenList.mouse = {1500, 20};
-    post({{"t", "hits"}, {"rects", {{0, 0, 100, 40}}}});
-    tick();
+    hits({{0, 0, 100, 40}});
+    platform.mainLoop.fireEvery(milliseconds(33));
     EXPECT_EQ(applied().size(), 2u);
 
-    post({{"t", "hits"}, {"rects", Json::array()}});
-    tick();
-    tick();
+    hits({});
     ASSERT_EQ(applied().size(), 3u);
     EXPECT_EQ(applied()[2], (ClickShape{ClickMode::Hits, {}}));
 }
 
+TEST_F(ClickThroughTest, HiddenTakesNoClicksAndShowingGivesBackTheLatestHits) {
+    launch();
+    hits(kFrogHits);
+    app.companion().toggleHidden();
+    EXPECT_EQ(applied().back(), kNoClicks);
+    hits({{0, 0, 10, 10}});  // the page's own report of a hidden tavik may come late
+    EXPECT_EQ(applied().back(), kNoClicks);
+    app.companion().toggleHidden();
+    EXPECT_EQ(applied().back(), (ClickShape{ClickMode::Hits, {{0, 0, 10, 10}}}));
+}
+
+// Hits reported while spread must not open holes in a takeover nor make a
+// whack take clicks; the return applies the ones last reported.
+TEST_F(ClickThroughTest, SpreadsHoldTheirShapeUntilTheyEnd) {
+    struct Case {
+        const char* name;
+        PageMessage on, off;
+        ClickMode during;
+    };
+    launch();
+    for (const Case& c :
+         {Case{"takeover", msg::Takeover{true, false}, msg::Takeover{false, false}, ClickMode::Everywhere},
+          Case{"whack", msg::Whack{true}, msg::Whack{false}, ClickMode::Nowhere}}) {
+        SCOPED_TRACE(c.name);
+        hits({{0, 0, 10, 10}});
+        app.handle(c.on);
+        hits(kFrogHits);
+        EXPECT_EQ(applied().back(), (ClickShape{c.during, {}}));
+        app.handle(c.off);
+        EXPECT_EQ(applied().back(), (ClickShape{ClickMode::Hits, kFrogHits}));
+    }
+}
+
+TEST_F(ClickThroughTest, EveryMoveGivesTheShapeAgain) {
+    launch();
+    hits(kFrogHits);
+    const size_t before = applied().size();
+    post({{"t", "corner"}, {"c", "bl"}});
+    ASSERT_EQ(applied().size(), before + 1);
+    EXPECT_EQ(applied().back(), (ClickShape{ClickMode::Hits, kFrogHits}));
+    platform.screenList.list = {Screen{{0, 0, 1280, 800}, {0, 0, 1280, 760}}};
+    platform.screenList.change();
+    EXPECT_EQ(applied().size(), before + 2);
+}
+
 TEST_F(ClickThroughTest, NothingBeforeThePanelExists) {
-    app.companion().updateClickShape();
+    hits(kFrogHits);
     EXPECT_TRUE(platform.log.empty());
 }
 

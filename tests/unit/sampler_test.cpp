@@ -121,6 +121,20 @@ TEST_F(SamplerTest, OtherApplicationsReportTheirWindowTitleEverySecond) {
     EXPECT_EQ(tick()["title"], "make");
 }
 
+// The written head of the sample is kept between seconds: it must never
+// outlive what it was written from, nor a title the writer refused.
+TEST_F(SamplerTest, ATitleThatCannotBeWrittenSendsNothingUntilItCan) {
+    platform.sensed.titles[kTerminal.pid] = "~/src";
+    sampleWith(kTerminal);
+    platform.sensed.titles[kTerminal.pid] = "bad \xff";
+    platform.web->evaluated.clear();
+    app.sampler().sample();
+    EXPECT_TRUE(platform.web->evaluated.empty());
+    platform.sensed.titles[kTerminal.pid] = "~/src";
+    platform.sensed.idle = 3;
+    EXPECT_EQ(tick(), sample("Terminal", "org.gnome.Terminal", "", "~/src", false, 0, 3));
+}
+
 TEST_F(SamplerTest, LeftToRightMarksLeaveTheNameOnlyWhileTheAppIsInFront) {
     RunningApp marked = kTerminal;
     marked.name = "\u200ETer\u200Eminal\u200E";

@@ -31,10 +31,7 @@ protected:
     // Fires every pending hide request, as the loop would 0.6 s later.
     void afterHideDelay() { platform.mainLoop.fireEvery(milliseconds(600)); }
 
-    ClickMode clickMode() {
-        app.companion().updateClickShape();
-        return platform.panel->shapes.back().mode;
-    }
+    ClickMode clickMode() const { return platform.panel->shapes.back().mode; }
 
     bool logged(const std::string& entry) const {
         return std::count(platform.log.begin(), platform.log.end(), entry) > 0;
