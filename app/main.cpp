@@ -33,7 +33,6 @@ int main(int argc, char** argv) {
     namespace desktop = ostrel::linux_desktop;
     const desktop::Session session = desktop::detectSession(desktop::sessionEnvironment());
     g_setenv("GDK_BACKEND", desktop::gdkBackendFor(session), FALSE);
-    desktop::chooseWebRendering();
     g_set_prgname("ostrel");
     g_set_application_name(ostrel::kAppName);
     // Before the one-instance check, so every flag is answered while one runs.
@@ -47,6 +46,7 @@ int main(int argc, char** argv) {
         g_printerr("ostrel: Ostrel is already running; its panel is shown.\n");
         return 0;
     }
+    desktop::chooseWebRendering();
     desktop::keepSystemDataDirs();
     if (!gtk_init_check(&argc, &argv)) {
         g_printerr("ostrel: cannot open the display %s\n", displayTried(session).c_str());
