@@ -18,9 +18,8 @@
 #include "platform/text.h"
 
 namespace ostrel::linux_desktop {
-namespace {
 
-// The Flatpak id of a sandboxed process, from the sandbox's own description.
+// From the sandbox's own description.
 std::optional<std::string> flatpakId(int pid) {
     if (pid <= 0) return std::nullopt;
     g_autoptr(GKeyFile) info = g_key_file_new();
@@ -31,7 +30,6 @@ std::optional<std::string> flatpakId(int pid) {
     return std::string(name);
 }
 
-// The name a desktop entry gives the application, if it has one.
 std::optional<std::string> desktopName(const std::string& id) {
     const std::string file = id + ".desktop";
     GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new(file.c_str()));
@@ -39,6 +37,8 @@ std::optional<std::string> desktopName(const std::string& id) {
     if (!info) return std::nullopt;
     return std::string(g_app_info_get_display_name(G_APP_INFO(info.get())));
 }
+
+namespace {
 
 class XScrollMonitor final : public ScrollWatch {
 public:

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/file_settings.h"
+#include "platform/linux/gnome/shell_link.h"
 #include "platform/linux/gobject_ptr.h"
 #include "platform/linux/session.h"
 #include "platform/linux/x_connection.h"
@@ -20,6 +21,10 @@ GtkWidget* widgetOf(WebView& view);
 std::unique_ptr<Panel> makePanel(GtkWidget* content, const Rect& frame);
 // Reads nothing without an X connection.
 std::unique_ptr<Activity> makeActivity(XConnection* x);
+// The Flatpak id of a sandboxed process; none for one outside a sandbox.
+std::optional<std::string> flatpakId(int pid);
+// The name a desktop entry gives the application, if it has one.
+std::optional<std::string> desktopName(const std::string& id);
 // Tabs are not read yet: every browser answers with its window title.
 std::unique_ptr<BrowserTabs> makeBrowserTabs();
 std::unique_ptr<Overlays> makeOverlays();
@@ -74,6 +79,8 @@ private:
     std::unique_ptr<MainLoop> loop_;
     // Shared by the hot keys and the activity readers; null without X.
     std::unique_ptr<XConnection> x_;
+    // GNOME's Wayland session only: Ostrel's shell extension, behind the hot keys, activity and panel.
+    std::unique_ptr<ShellLink> shell_;
     std::unique_ptr<Screens> screens_;
     FileSettings settings_;
     std::unique_ptr<Desktop> desktop_;

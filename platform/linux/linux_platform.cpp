@@ -1,5 +1,7 @@
 #include "platform/linux/linux.h"
 
+#include "platform/linux/gnome/gnome.h"
+
 namespace ostrel::linux_desktop {
 
 LinuxPlatform::LinuxPlatform(Session session)
@@ -18,7 +20,14 @@ LinuxPlatform::LinuxPlatform(Session session)
       overlays_(linux_desktop::makeOverlays()),
       media_(linux_desktop::makeMedia()),
       speech_(linux_desktop::makeSpeech()),
-      remote_(linux_desktop::makeRemoteControl()) {}
+      remote_(linux_desktop::makeRemoteControl()) {
+    if (session_ == Session::GnomeWayland) {
+        shell_ = std::make_unique<ShellLink>();
+        if (!shell_->available()) g_message("%s", gnomeExtensionMissing);
+        hotKeys_ = makeGnomeHotKeys(*shell_, std::move(hotKeys_));
+        activity_ = makeGnomeActivity(*shell_, std::move(activity_));
+    }
+}
 
 std::unique_ptr<WebView> LinuxPlatform::makeWebView(WebViewConfig config) {
     return linux_desktop::makeWebView(std::move(config));
@@ -26,6 +35,7 @@ std::unique_ptr<WebView> LinuxPlatform::makeWebView(WebViewConfig config) {
 
 std::unique_ptr<Panel> LinuxPlatform::makePanel(WebView& content, const Rect& frame) {
     auto panel = linux_desktop::makePanel(widgetOf(content), frame);
+    if (shell_) panel = makeGnomePanel(*shell_, std::move(panel));
     attachShortcuts(*menus_, widgetOf(content));
     return panel;
 }

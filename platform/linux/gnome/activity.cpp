@@ -1,0 +1,114 @@
+// The window in front and scrolling as the shell extension reports them,
+// and idle time from mutter, which XWayland's screen saver extension
+// cannot give on Wayland.
+#include <unistd.h>
+
+#include "platform/app_identity.h"
+#include "platform/application_id.h"
+#include "platform/linux/gnome/gnome.h"
+#include "platform/linux/linux.h"
+
+namespace ostrel::linux_desktop {
+namespace {
+
+class ShellScrollWatch final : public ScrollWatch {
+public:
+    ShellScrollWatch(ShellLink& shell, std::function<void(double, double)> onScroll) : shell_(shell) {
+        shell_.onScroll(std::move(onScroll));
+        shell_.watchScroll(true);
+    }
+    ~ShellScrollWatch() override {
+        shell_.watchScroll(false);
+        shell_.onScroll(nullptr);
+    }
+
+private:
+    ShellLink& shell_;
+};
+
+class GnomeActivity final : public Activity {
+public:
+    GnomeActivity(ShellLink& shell, std::unique_ptr<Activity> x11) : shell_(shell), x11_(std::move(x11)) {}
+
+    // Described once per window: the shell's answer stays the same while
+    // the window keeps the focus, and only its title changes.
+    std::optional<RunningApp> activeApplication() override {
+        if (!shell_.available()) return x11_->activeApplication();
+        const ShellWindow& w = shell_.focus();
+        if (w.id == 0) return std::nullopt;
+        if (w.id != seen_.window) seen_ = describe(w);
+        return seen_;
+    }
+
+    std::string windowTitle(const RunningApp& app) override {
+        if (!shell_.available()) return x11_->windowTitle(app);
+        return app.window == shell_.focus().id ? shell_.focus().title : "";
+    }
+
+    double idleSeconds() override {
+        if (GDBusConnection* bus = shell_.bus()) {
+            g_autoptr(GError) error = nullptr;
+            g_autoptr(GVariant) reply =
+                g_dbus_connection_call_sync(bus, "org.gnome.Mutter.IdleMonitor", "/org/gnome/Mutter/IdleMonitor/Core",
+                                            "org.gnome.Mutter.IdleMonitor", "GetIdletime", nullptr,
+                                            G_VARIANT_TYPE("(t)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 1000, nullptr,
+                                            &error);
+            if (reply) {
+                guint64 ms = 0;
+                g_variant_get(reply, "(t)", &ms);
+                return double(ms) / 1000.0;
+            }
+            g_debug("no idle time from mutter: %s", error->message);
+        }
+        return x11_->idleSeconds();
+    }
+
+    std::unique_ptr<ScrollWatch> watchScroll(std::function<void(double, double)> onScroll) override {
+        if (!shell_.available()) return x11_->watchScroll(std::move(onScroll));
+        return std::make_unique<ShellScrollWatch>(shell_, std::move(onScroll));
+    }
+
+    void minimize(const RunningApp& app) override {
+        if (!shell_.available()) {
+            x11_->minimize(app);
+            return;
+        }
+        g_debug("minimising window %lu through the shell", app.window);
+        if (app.window != 0) shell_.minimize(app.window);
+    }
+
+private:
+    // The desktop id the shell matched comes first; without one, the same
+    // order as on X11.
+    RunningApp describe(const ShellWindow& w) {
+        RunningApp app;
+        app.window = w.id;
+        app.pid = w.pid;
+        if (w.pid == getpid()) {
+            app.name = kAppName;
+            app.appId = kAppId;
+            return app;
+        }
+        const auto given = [](const std::string& s) { return s.empty() ? std::nullopt : std::optional(s); };
+        app.appId = desktopFileId(w.desktopId);
+        if (!app.appId) {
+            app.appId = applicationId(given(w.gtkApplicationId), flatpakId(w.pid), given(w.wmInstance),
+                                      given(w.wmClass));
+        }
+        if (app.appId) app.name = desktopName(*app.appId).value_or("");
+        if (app.name.empty()) app.name = w.wmClass.empty() ? w.wmInstance : w.wmClass;
+        return app;
+    }
+
+    ShellLink& shell_;
+    std::unique_ptr<Activity> x11_;
+    RunningApp seen_;
+};
+
+}  // namespace
+
+std::unique_ptr<Activity> makeGnomeActivity(ShellLink& shell, std::unique_ptr<Activity> x11) {
+    return std::make_unique<GnomeActivity>(shell, std::move(x11));
+}
+
+}  // namespace ostrel::linux_desktop
