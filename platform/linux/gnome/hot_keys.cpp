@@ -36,7 +36,9 @@ public:
     GnomeHotKeys(ShellLink& shell, std::unique_ptr<HotKeys> x11) : shell_(shell), x11_(std::move(x11)) {
         shell_.onAccelerator([this](uint32_t action) {
             auto it = ids_.find(action);
-            if (it != ids_.end() && handler_) handler_(it->second);
+            if (it == ids_.end()) return;
+            g_debug("hot key %u pressed, through the shell", it->second);
+            if (handler_) handler_(it->second);
         });
     }
     ~GnomeHotKeys() override { shell_.onAccelerator(nullptr); }
