@@ -17,6 +17,7 @@ OSTREL_TEST_PACKAGES=(
   chromium fonts-noto-color-emoji
   xcompmgr playerctl libbenchmark-dev xterm
   locales
+  gnome-shell mutter xwayland gnome-calculator libglib2.0-bin
 )
 
 ostrel_install_missing() {
