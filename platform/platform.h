@@ -52,6 +52,9 @@ public:
     virtual Media& media() = 0;
     virtual Speech& speech() = 0;
     virtual RemoteControl& remoteControl() = 0;
+    // What this desktop lacks for Ostrel to work fully and how to add it,
+    // for the user to read once; "" when nothing is missing.
+    virtual std::string setupNotice() const { return ""; }
 };
 
 }  // namespace ostrel

@@ -72,6 +72,7 @@ public:
     Media& media() override { return *media_; }
     Speech& speech() override { return *speech_; }
     RemoteControl& remoteControl() override { return *remote_; }
+    std::string setupNotice() const override;
 
 private:
     Session session_;

@@ -29,6 +29,9 @@ LinuxPlatform::LinuxPlatform(Session session)
     }
 }
 
+// Asked when the page first loads: by then a shell that was still starting has its extension running.
+std::string LinuxPlatform::setupNotice() const { return shell_ && !shell_->available() ? gnomeExtensionMissing : ""; }
+
 std::unique_ptr<WebView> LinuxPlatform::makeWebView(WebViewConfig config) {
     return linux_desktop::makeWebView(std::move(config));
 }

@@ -3,18 +3,18 @@ import time
 import unittest
 
 from coach_support import Conversation
-from focus_support import button_centre
+from focus_support import EFFECTS_PAGE, button_centre
 from gnome_support import HEIGHT, WIDTH, GnomeTest
-from harness import wait_for
-from focus_support import EFFECTS_PAGE
+from harness import PANEL_W, wait_for
 from shell_support import SHELL_PAGE
 
 PANEL = "Ostrel"
 
 
 def in_corner(panel):
+    """Resting against the bottom-right corner, not spread over the monitor."""
     x, y, w, h = panel["rect"]
-    return x + w == WIDTH and y + h == HEIGHT
+    return x + w == WIDTH and y + h == HEIGHT and w <= PANEL_W
 
 
 class WithTheExtension(GnomeTest):

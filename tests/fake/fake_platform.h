@@ -231,6 +231,7 @@ public:
     Media& media() override { return players; }
     Speech& speech() override { return voice; }
     RemoteControl& remoteControl() override { return remote; }
+    std::string setupNotice() const override { return notice; }
 
     // Where the core's files go.
     std::filesystem::path dataPath() const { return temp / "support"; }
@@ -261,6 +262,7 @@ public:
     FakeDialogs modal;
     FakeAccessibility access;
     FakeRemoteControl remote;
+    std::string notice;  // what setupNotice() says
 };
 
 }  // namespace ostrel::fake

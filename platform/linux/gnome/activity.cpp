@@ -11,6 +11,10 @@
 namespace ostrel::linux_desktop {
 namespace {
 
+constexpr const char* kIdleName = "org.gnome.Mutter.IdleMonitor";
+constexpr const char* kIdlePath = "/org/gnome/Mutter/IdleMonitor/Core";
+constexpr const char* kIdleInterface = "org.gnome.Mutter.IdleMonitor";
+
 class ShellScrollWatch final : public ScrollWatch {
 public:
     ShellScrollWatch(ShellLink& shell, std::function<void(double, double)> onScroll) : shell_(shell) {
@@ -28,7 +32,9 @@ private:
 
 class GnomeActivity final : public Activity {
 public:
-    GnomeActivity(ShellLink& shell, std::unique_ptr<Activity> x11) : shell_(shell), x11_(std::move(x11)) {}
+    GnomeActivity(ShellLink& shell, std::unique_ptr<Activity> x11)
+        : shell_(shell), x11_(std::move(x11)), cancel_(g_cancellable_new()) {}
+    ~GnomeActivity() override { g_cancellable_cancel(cancel_.get()); }
 
     // Described once per window: the shell's answer stays the same while
     // the window keeps the focus, and only its title changes.
@@ -45,22 +51,35 @@ public:
         return app.window == shell_.focus().id ? shell_.focus().title : "";
     }
 
+    // Mutter answers from the shell's main loop, which may be busy drawing:
+    // a sample waits only for the first answer, and later ones take the
+    // answer to the question the sample before them asked, a second old.
     double idleSeconds() override {
-        if (GDBusConnection* bus = shell_.bus()) {
+        GDBusConnection* bus = shell_.bus();
+        if (!bus || idleFailed_) return x11_->idleSeconds();
+        if (!idleMs_) {
             g_autoptr(GError) error = nullptr;
-            g_autoptr(GVariant) reply =
-                g_dbus_connection_call_sync(bus, "org.gnome.Mutter.IdleMonitor", "/org/gnome/Mutter/IdleMonitor/Core",
-                                            "org.gnome.Mutter.IdleMonitor", "GetIdletime", nullptr,
-                                            G_VARIANT_TYPE("(t)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 1000, nullptr,
-                                            &error);
-            if (reply) {
-                guint64 ms = 0;
-                g_variant_get(reply, "(t)", &ms);
-                return double(ms) / 1000.0;
+            g_autoptr(GVariant)
+                reply = g_dbus_connection_call_sync(bus, kIdleName, kIdlePath, kIdleInterface, "GetIdletime", nullptr,
+                                                    G_VARIANT_TYPE("(t)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 1000,
+                                                    nullptr, &error);
+            if (!reply) {
+                g_debug("no idle time from mutter: %s", error->message);
+                idleFailed_ = true;
+                return x11_->idleSeconds();
             }
-            g_debug("no idle time from mutter: %s", error->message);
+            guint64 ms = 0;
+            g_variant_get(reply, "(t)", &ms);
+            idleMs_ = ms;
         }
-        return x11_->idleSeconds();
+        const double seconds = double(*idleMs_) / 1000.0;
+        if (!idleAsked_) {
+            idleAsked_ = true;
+            g_dbus_connection_call(bus, kIdleName, kIdlePath, kIdleInterface, "GetIdletime", nullptr,
+                                   G_VARIANT_TYPE("(t)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 1000, cancel_.get(),
+                                   &GnomeActivity::idleAnswered, this);
+        }
+        return seconds;
     }
 
     std::unique_ptr<ScrollWatch> watchScroll(std::function<void(double, double)> onScroll) override {
@@ -78,6 +97,20 @@ public:
     }
 
 private:
+    // Runs after the activity is gone only with a cancelled error, and then touches nothing.
+    static void idleAnswered(GObject* bus, GAsyncResult* result, gpointer data) {
+        g_autoptr(GError) error = nullptr;
+        g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+        if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+        auto* self = static_cast<GnomeActivity*>(data);
+        self->idleAsked_ = false;
+        guint64 ms = 0;
+        if (reply) {
+            g_variant_get(reply, "(t)", &ms);
+            self->idleMs_ = ms;
+        }
+    }
+
     // The desktop id the shell matched comes first; without one, the same
     // order as on X11.
     RunningApp describe(const ShellWindow& w) {
@@ -103,6 +136,10 @@ private:
     ShellLink& shell_;
     std::unique_ptr<Activity> x11_;
     RunningApp seen_;
+    GObjectPtr<GCancellable> cancel_;
+    std::optional<guint64> idleMs_;  // mutter's last answer
+    bool idleAsked_ = false;         // a question is on its way
+    bool idleFailed_ = false;        // mutter has no idle monitor: XWayland's (none) it is
 };
 
 }  // namespace
