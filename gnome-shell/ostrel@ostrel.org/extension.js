@@ -5,7 +5,7 @@
 // process that owns org.ostrel.Ostrel.
 'use strict';
 
-const { Clutter, Gio, GLib, Meta, Shell } = imports.gi;
+const { Gio, GLib, Meta, Shell } = imports.gi;
 const Main = imports.ui.main;
 
 const OSTREL = 'org.ostrel.Ostrel';
@@ -64,14 +64,6 @@ const INTERFACE = `
     <signal name="Accelerator">
       <arg name="action" type="u"/>
     </signal>
-    <!-- Scroll events anywhere on the stage, windows included. -->
-    <method name="WatchScroll">
-      <arg name="on" type="b" direction="in"/>
-    </method>
-    <signal name="Scrolled">
-      <arg name="dx" type="d"/>
-      <arg name="dy" type="d"/>
-    </signal>
   </interface>
 </node>`;
 
@@ -86,7 +78,6 @@ class OstrelService {
         this._panelLifted = false;
         this._focus = null;
         this._titleId = 0;
-        this._scrollFilter = 0;
         this._signals = [];
 
         this._object = Gio.DBusExportedObject.wrapJSObject(INTERFACE, this);
@@ -202,13 +193,6 @@ class OstrelService {
         this._answer(invocation, this._ungrab(action));
     }
 
-    WatchScrollAsync([on], invocation) {
-        if (this._refused(invocation))
-            return;
-        this._watchScroll(on);
-        invocation.return_value(null);
-    }
-
     _ostrelAppeared(owner) {
         this._owner = owner;
         this._ownerPid = 0;
@@ -230,11 +214,10 @@ class OstrelService {
         return this._ownerPid;
     }
 
-    // What Ostrel held goes with it: its keys, its scroll watch, its place above the chrome.
+    // What Ostrel held goes with it: its keys and its place above the chrome.
     _ostrelVanished() {
         for (const action of [...this._grabs])
             this._ungrab(action);
-        this._watchScroll(false);
         for (const actor of [...this._lifted])
             this._lower(actor);
         this._panelLifted = false;
@@ -354,39 +337,6 @@ class OstrelService {
             return false;
         Main.wm.allowKeybinding(Meta.external_binding_name_for_action(action), Shell.ActionMode.NONE);
         return global.display.ungrab_accelerator(action);
-    }
-
-    // A filter sees every stage event, those going to windows included; it only looks.
-    _watchScroll(on) {
-        if (on && !this._scrollFilter) {
-            this._scrollFilter = Clutter.Event.add_filter(global.stage, event => {
-                if (event.type() === Clutter.EventType.SCROLL)
-                    this._scrolled(event);
-                return Clutter.EVENT_PROPAGATE;
-            });
-        } else if (!on && this._scrollFilter) {
-            Clutter.Event.remove_filter(this._scrollFilter);
-            this._scrollFilter = 0;
-        }
-    }
-
-    // Smooth deltas pass as they are; a wheel's notch counts as one.
-    _scrolled(event) {
-        let dx = 0, dy = 0;
-        switch (event.get_scroll_direction()) {
-        case Clutter.ScrollDirection.UP: dy = 1; break;
-        case Clutter.ScrollDirection.DOWN: dy = -1; break;
-        case Clutter.ScrollDirection.LEFT: dx = 1; break;
-        case Clutter.ScrollDirection.RIGHT: dx = -1; break;
-        case Clutter.ScrollDirection.SMOOTH: {
-            const [sx, sy] = event.get_scroll_delta();
-            dx = -sx;
-            dy = -sy;
-            break;
-        }
-        }
-        if (dx || dy)
-            this._emit('Scrolled', new GLib.Variant('(dd)', [dx, dy]));
     }
 }
 

@@ -101,6 +101,10 @@ class GnomeSession(_Owner):
         # It starts in the overview, where no window has the keyboard.
         self.eval("Main.overview.hide()")
         wait_for(lambda: self.eval("Main.overview.visible") is False, "the overview to close")
+        # A new virtual device drops its first events: make both now and use them once.
+        self.eval(self.POINTER + "p.notify_absolute_motion(t, 5, 5); return true;")
+        self.eval(self.KEYBOARD + """k.notify_keyval(t, Clutter.KEY_Shift_L, Clutter.KeyState.PRESSED);
+            k.notify_keyval(t + 1, Clutter.KEY_Shift_L, Clutter.KeyState.RELEASED); return true;""")
 
     def log(self):
         with open(self.shell_log, errors="replace") as f:
@@ -144,25 +148,26 @@ class GnomeSession(_Owner):
         self.eval(f"""const w = global.display.list_all_windows().find(w => w.get_title() === {json.dumps(title)});
             w.move_frame(false, {x}, {y}); return false;""")
 
+    POINTER = """const { Clutter, GLib } = imports.gi;
+        const seat = Clutter.get_default_backend().get_default_seat();
+        global._ostrelPointer ??= seat.create_virtual_device(Clutter.InputDeviceType.POINTER_DEVICE);
+        const p = global._ostrelPointer; let t = GLib.get_monotonic_time();"""
+    KEYBOARD = """const { Clutter, GLib } = imports.gi;
+        const seat = Clutter.get_default_backend().get_default_seat();
+        global._ostrelKeyboard ??= seat.create_virtual_device(Clutter.InputDeviceType.KEYBOARD_DEVICE);
+        const k = global._ostrelKeyboard; let t = GLib.get_monotonic_time();"""
+
     def click(self, x, y):
         """A left click; the pointer moves first in a turn of its own, so the press lands on what is there."""
-        pointer = """const { Clutter, GLib } = imports.gi;
-            const seat = Clutter.get_default_backend().get_default_seat();
-            global._ostrelPointer ??= seat.create_virtual_device(Clutter.InputDeviceType.POINTER_DEVICE);
-            const p = global._ostrelPointer; let t = GLib.get_monotonic_time();"""
-        self.eval(pointer + f"p.notify_absolute_motion(t, {x}, {y}); return true;")
+        self.eval(self.POINTER + f"p.notify_absolute_motion(t, {x}, {y}); return true;")
         time.sleep(0.2)
-        self.eval(pointer + """p.notify_button(t++, Clutter.BUTTON_PRIMARY, Clutter.ButtonState.PRESSED);
+        self.eval(self.POINTER + """p.notify_button(t++, Clutter.BUTTON_PRIMARY, Clutter.ButtonState.PRESSED);
             p.notify_button(t++, Clutter.BUTTON_PRIMARY, Clutter.ButtonState.RELEASED); return true;""")
 
     def press(self, *keyvals):
         """Presses the keys in order and releases them in reverse, as a chord."""
         names = json.dumps(list(keyvals))
-        self.eval(f"""const {{ Clutter, GLib }} = imports.gi;
-            const seat = Clutter.get_default_backend().get_default_seat();
-            global._ostrelKeyboard ??= seat.create_virtual_device(Clutter.InputDeviceType.KEYBOARD_DEVICE);
-            const k = global._ostrelKeyboard; let t = GLib.get_monotonic_time();
-            const keys = {names}.map(n => Clutter[`KEY_${{n}}`]);
+        self.eval(self.KEYBOARD + f"""const keys = {names}.map(n => Clutter[`KEY_${{n}}`]);
             for (const v of keys) k.notify_keyval(t++, v, Clutter.KeyState.PRESSED);
             for (const v of keys.reverse()) k.notify_keyval(t++, v, Clutter.KeyState.RELEASED);
             return true;""")
@@ -203,6 +208,16 @@ class GnomeTest(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.gnome.close()
+
+    def setUp(self):
+        # What a test starts goes with it, so the next finds the shell as it was.
+        started = len(self.gnome.procs)
+
+        def stop_started():
+            from harness import stop_group
+            while len(self.gnome.procs) > started:
+                stop_group(self.gnome.procs.pop())
+        self.addCleanup(stop_started)
 
     def start_ostrel(self, page):
         from harness import App

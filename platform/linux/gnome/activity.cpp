@@ -1,6 +1,5 @@
-// The window in front and scrolling as the shell extension reports them,
-// and idle time from mutter, which XWayland's screen saver extension
-// cannot give on Wayland.
+// The window in front as the shell extension reports it, and idle time
+// from mutter, which XWayland's screen saver extension cannot give on Wayland.
 #include <unistd.h>
 
 #include "platform/app_identity.h"
@@ -14,21 +13,6 @@ namespace {
 constexpr const char* kIdleName = "org.gnome.Mutter.IdleMonitor";
 constexpr const char* kIdlePath = "/org/gnome/Mutter/IdleMonitor/Core";
 constexpr const char* kIdleInterface = "org.gnome.Mutter.IdleMonitor";
-
-class ShellScrollWatch final : public ScrollWatch {
-public:
-    ShellScrollWatch(ShellLink& shell, std::function<void(double, double)> onScroll) : shell_(shell) {
-        shell_.onScroll(std::move(onScroll));
-        shell_.watchScroll(true);
-    }
-    ~ShellScrollWatch() override {
-        shell_.watchScroll(false);
-        shell_.onScroll(nullptr);
-    }
-
-private:
-    ShellLink& shell_;
-};
 
 class GnomeActivity final : public Activity {
 public:
@@ -82,9 +66,11 @@ public:
         return seconds;
     }
 
+    // The shell sees no scrolling over Wayland windows (mutter hands their
+    // input to the client before any shell filter runs), so the streak
+    // counts what XWayland sees: scrolling over X11 windows.
     std::unique_ptr<ScrollWatch> watchScroll(std::function<void(double, double)> onScroll) override {
-        if (!shell_.available()) return x11_->watchScroll(std::move(onScroll));
-        return std::make_unique<ShellScrollWatch>(shell_, std::move(onScroll));
+        return x11_->watchScroll(std::move(onScroll));
     }
 
     void minimize(const RunningApp& app) override {

@@ -89,11 +89,6 @@ uint32_t ShellLink::grab(const std::string& accelerator) {
 
 void ShellLink::ungrab(uint32_t action) { callForBool("Ungrab", g_variant_new("(u)", action)); }
 
-void ShellLink::watchScroll(bool on) {
-    if (!available_) return;
-    g_autoptr(GVariant) reply = call("WatchScroll", g_variant_new("(b)", on), nullptr);
-}
-
 // The answer tells whether the extension is there at all.
 void ShellLink::refreshFocus() {
     g_autoptr(GVariant) reply = call("GetFocus", nullptr, "((tsssssub))");
@@ -128,10 +123,6 @@ void ShellLink::signalled(GDBusConnection*, const gchar*, const gchar*, const gc
         guint32 action = 0;
         g_variant_get(parameters, "(u)", &action);
         if (link->accelerator_) link->accelerator_(action);
-    } else if (name == "Scrolled" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(dd)"))) {
-        double dx = 0, dy = 0;
-        g_variant_get(parameters, "(dd)", &dx, &dy);
-        if (link->scrolled_) link->scrolled_(dx, dy);
     }
 }
 

@@ -44,10 +44,8 @@ public:
     // 0 when the shell refuses the accelerator or the extension is absent.
     uint32_t grab(const std::string& accelerator);
     void ungrab(uint32_t action);
-    void watchScroll(bool on);
 
     void onAccelerator(std::function<void(uint32_t action)> handler) { accelerator_ = std::move(handler); }
-    void onScroll(std::function<void(double dx, double dy)> handler) { scrolled_ = std::move(handler); }
 
 private:
     GVariant* call(const char* method, GVariant* parameters, const char* replyType);
@@ -64,7 +62,6 @@ private:
     bool available_ = false;
     ShellWindow focus_;
     std::function<void(uint32_t)> accelerator_;
-    std::function<void(double, double)> scrolled_;
 };
 
 }  // namespace ostrel::linux_desktop
