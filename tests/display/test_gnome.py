@@ -6,7 +6,7 @@ from coach_support import Conversation
 from focus_support import EFFECTS_PAGE, button_centre
 from gnome_support import HEIGHT, WIDTH, GnomeTest
 from harness import PANEL_W, wait_for
-from shell_support import SHELL_PAGE
+from shell_support import SHELL_HITS, SHELL_PAGE
 
 PANEL = "Ostrel"
 
@@ -61,15 +61,27 @@ class WithTheExtension(GnomeTest):
         talk.wait("whack", "a click on a hit rectangle to reach the page", on=False)
         self.assertEqual(len(presses), through, "the click on the page also reached the window")
 
-    def test_control_alt_b_reaches_the_page_while_a_wayland_app_has_the_keyboard(self):
+    def test_the_hot_keys_reach_the_page_while_a_wayland_app_has_the_keyboard(self):
         self.gnome.start_calculator()
-        app, _ = self.start_ostrel(SHELL_PAGE)
+        app, panel = self.start_ostrel(SHELL_PAGE)
         self.gnome.activate("Calculator")
         wait_for(lambda: self.gnome.window("Calculator")["focus"], "the calculator to have the keyboard")
         talk = Conversation(app)
         talk.wait("ready", "the page to start")
+        heard = lambda: [m for m in talk.all() if m.get("t") == "probe" and m.get("hotkey") == "block"]
         self.gnome.press("Control_L", "Alt_L", "b")
-        talk.wait(lambda m: m.get("t") == "probe" and m.get("hotkey") == "block", "the page to hear the block key")
+        wait_for(lambda: len(heard()) == 1, "the page to hear Control+Alt+B")
+
+        x, y, w, h = SHELL_HITS["strike"]
+        self.gnome.click(panel["rect"][0] + x + w // 2, panel["rect"][1] + y + h // 2)
+        talk.wait("strike", "the page to arm the Space key", on=True)
+        wait_for(lambda: "hot key 2 grabbed" in "\n".join(app.stderr_lines), "the Space key to be grabbed")
+        self.gnome.activate("Calculator")
+        self.gnome.press("space")
+        wait_for(lambda: len(heard()) == 2, "the page to hear the armed Space")
+        self.gnome.press("space")
+        time.sleep(1)
+        self.assertEqual(len(heard()), 2, "a second Space reached the page: the key was kept")
 
     def test_a_takeover_hides_the_wayland_app_covers_the_top_bar_and_the_panel_returns(self):
         self.gnome.start_calculator()

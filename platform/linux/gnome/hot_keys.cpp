@@ -58,6 +58,7 @@ public:
             return nullptr;
         }
         ids_[action] = id;
+        g_debug("hot key %u grabbed through the shell as %s", id, accelerator.c_str());
         return std::make_unique<ShellHotKey>([this, action] {
             ids_.erase(action);
             shell_.ungrab(action);
