@@ -105,6 +105,20 @@ class WithTheExtension(GnomeTest):
         self.assertFalse(back["overChrome"])
         self.assertFalse(back["fullscreen"])
 
+    def test_after_a_takeover_that_hides_nothing_the_wayland_app_has_the_keyboard_again(self):
+        self.gnome.start_calculator()
+        app, panel = self.start_ostrel(EFFECTS_PAGE)
+        self.gnome.activate("Calculator")
+        talk = Conversation(app)
+        self.wait_sample(talk, "the calculator in front", bundle="org.gnome.Calculator")
+        x, y = button_centre("stay")
+        self.gnome.click(panel["rect"][0] + x, panel["rect"][1] + y)
+        wait_for(lambda: self.gnome.window(PANEL)["focus"], "the takeover to take the keyboard")
+        x, y = button_centre("off")
+        self.gnome.click(x, y)
+        wait_for(lambda: self.gnome.window("Calculator")["focus"], "the calculator to have the keyboard back")
+        self.assertFalse(self.gnome.window("Calculator")["minimized"])
+
 
 class WithoutTheExtension(GnomeTest):
     extension = False
