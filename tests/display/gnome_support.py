@@ -34,7 +34,12 @@ RECORDER = textwrap.dedent("""
     w = Gtk.Window(title=sys.argv[1])
     w.add_events(Gdk.EventMask.BUTTON_PRESS_MASK)
     w.set_default_size(int(sys.argv[2]), int(sys.argv[3]))
+    last = [None]
     def pressed(widget, event):
+        # One press comes as a single click and again as part of a double; count it once.
+        if event.type != Gdk.EventType.BUTTON_PRESS or event.time == last[0]:
+            return
+        last[0] = event.time
         print("press", int(event.x), int(event.y), flush=True)
     w.connect("button-press-event", pressed)
     w.connect("destroy", Gtk.main_quit)

@@ -32,7 +32,9 @@ class WithTheExtension(GnomeTest):
         talk.wait(lambda m: m.get("t") == "sample" and m["s"]["idle"] >= 2, "two seconds of rest")
         self.gnome.press("1")
         talk.set_mark()
-        self.wait_sample(talk, "the rest to start again after a key in the calculator", idle=0)
+        # Mutter's answer may be the one asked a sample earlier, a second after the key.
+        talk.wait(lambda m: m.get("t") == "sample" and m["s"]["idle"] <= 1,
+                  "the rest to start again after a key in the calculator")
 
     def test_the_panel_stays_in_its_corner_above_a_wayland_window_and_shares_its_clicks(self):
         app, panel = self.start_ostrel(EFFECTS_PAGE)
@@ -48,9 +50,10 @@ class WithTheExtension(GnomeTest):
         self.gnome.activate("under the panel")
         wait_for(lambda: self.gnome.window("under the panel")["focus"], "the Wayland window to have the keyboard")
         self.assertEqual(self.gnome.stacked("under the panel", PANEL), ["under the panel", PANEL])
-        # Outside the panel first, to show the window takes clicks at all.
-        self.gnome.click(px - 50, py + 300)
-        wait_for(lambda: presses, "a click beside the panel to reach the window")
+        # Outside the panel first, until one lands, to show the window takes clicks at all.
+        wait_for(lambda: self.gnome.click(px - 50, py + 300) or presses, "a click beside the panel to reach the window",
+                 interval=0.5)
+        time.sleep(0.5)
         beside = len(presses)
         self.gnome.click(px + 300, py + 600)
         wait_for(lambda: len(presses) > beside, "a click on the panel's empty part to reach the window")
