@@ -14,6 +14,7 @@ App::App(Platform& platform)
             {
                 {"TAVIK_HQ", [this] { return std::optional(workspace_.hqDigestJson()); }},
                 {"TAVIK_TIME", [this] { return std::optional(timeLog_.configJson()); }},
+                {"TAVIK_NOTICE", [this] { return noticeJson(); }},
             }),
       workspace_(platform, page_),
       timeLog_(platform, workspace_),
@@ -21,6 +22,15 @@ App::App(Platform& platform)
       sampler_(platform, page_, focus_),
       tidy_(platform, workspace_, page_),
       tray_(platform, page_, companion_, focus_, workspace_) {}
+
+// Given to the first load only: a notice read once is enough.
+std::optional<std::string> App::noticeJson() {
+    if (noticeGiven_) return std::nullopt;
+    noticeGiven_ = true;
+    const std::string notice = platform_.setupNotice();
+    if (notice.empty()) return std::nullopt;
+    return Json(notice).dump();
+}
 
 void App::start() {
     tray_.installShortcuts();

@@ -34,7 +34,10 @@ public:
     Tray& tray() { return tray_; }
 
 private:
+    std::optional<std::string> noticeJson();
+
     Platform& platform_;
+    bool noticeGiven_ = false;
     // Before the page, so the web view goes before the panel that shows it.
     Companion companion_;
     PageBridge page_;

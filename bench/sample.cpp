@@ -1,5 +1,7 @@
-// One activity sample against the real X readers, with whatever is in front
-// of the display given in DISPLAY (bench/sampler.py puts an xterm there).
+// One activity sample against the real readers of the session it runs in,
+// with whatever is in front: the X readers on the display given in DISPLAY
+// (bench/sampler.py puts an xterm there), or on GNOME's Wayland session the
+// shell extension and mutter (bench/gnome_sample.py puts GNOME Calculator there).
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
@@ -29,8 +31,14 @@ void BM_FocusedTitle(benchmark::State& state) {
 }
 BENCHMARK(BM_FocusedTitle)->Unit(benchmark::kMicrosecond);
 
+// With the answers that came in dispatched, as the main loop does between
+// samples: on GNOME each read sends the question the next one is answered by.
 void BM_IdleSeconds(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(gPlatform->activity().idleSeconds());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(gPlatform->activity().idleSeconds());
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+    }
 }
 BENCHMARK(BM_IdleSeconds)->Unit(benchmark::kMicrosecond);
 
@@ -42,7 +50,15 @@ int main(int argc, char** argv) {
         g_printerr("ostrel_sample_bench: no X display\n");
         return 1;
     }
-    ostrel::linux_desktop::LinuxPlatform platform;
+    namespace desktop = ostrel::linux_desktop;
+    const desktop::Session session = desktop::detectSession(desktop::sessionEnvironment());
+    // The extension answers only the owner of Ostrel's bus name.
+    if (session == desktop::Session::GnomeWayland && !desktop::claimSingleInstance()) {
+        g_printerr("ostrel_sample_bench: another Ostrel owns the bus name\n");
+        return 1;
+    }
+    desktop::LinuxPlatform platform(session);
+    std::printf("session: %s\n", desktop::sessionName(session));
     gPlatform = &platform;
     if (auto front = platform.activity().activeApplication()) {
         std::printf("in front: %s (%s) \"%s\"\n", front->name.c_str(), front->appId.value_or("").c_str(),

@@ -17,4 +17,12 @@ std::optional<std::string> applicationId(const std::optional<std::string>& gtkId
     return std::nullopt;
 }
 
+std::optional<std::string> desktopFileId(const std::string& shellAppId) {
+    constexpr std::string_view kSuffix = ".desktop";
+    std::string id = shellAppId;
+    if (id.size() > kSuffix.size() && id.ends_with(kSuffix)) id.resize(id.size() - kSuffix.size());
+    if (id.empty() || id == kSuffix) return std::nullopt;
+    return id;
+}
+
 }  // namespace ostrel

@@ -12,4 +12,8 @@ std::optional<std::string> applicationId(const std::optional<std::string>& gtkId
                                          const std::optional<std::string>& instance,
                                          const std::optional<std::string>& windowClass);
 
+// The desktop id a shell matched a window to ("org.gnome.Calculator.desktop"),
+// as an application id: without its ".desktop". None for "".
+std::optional<std::string> desktopFileId(const std::string& shellAppId);
+
 }  // namespace ostrel

@@ -22,6 +22,7 @@ OSTREL_TEST_PACKAGES=(
   desktop-file-utils appstream man-db debhelper dpkg-dev fakeroot lintian binutils
   clang-format
   sway foot wtype grim kwin-wayland libglib2.0-bin
+  gnome-shell mutter xwayland gnome-calculator
 )
 
 ostrel_install_missing() {

@@ -970,4 +970,9 @@
   render();
   reportHits();
   coach.start();
+  // What the desktop lacks for the coach to see and act, said once, after the greeting.
+  if (typeof root.TAVIK_NOTICE === 'string' && root.TAVIK_NOTICE) {
+    coach.bubble(root.TAVIK_NOTICE, { ms: 30000 });
+    render();
+  }
 })(this);

@@ -19,9 +19,8 @@
 #include "platform/text.h"
 
 namespace ostrel::linux_desktop {
-namespace {
 
-// The Flatpak id of a sandboxed process, from the sandbox's own description.
+// From the sandbox's own description.
 std::optional<std::string> flatpakId(int pid) {
     if (pid <= 0) return std::nullopt;
     g_autoptr(GKeyFile) info = g_key_file_new();
@@ -58,6 +57,8 @@ std::optional<std::string> desktopName(const std::string& id, const std::optiona
     g_list_free_full(all, g_object_unref);
     return found;
 }
+
+namespace {
 
 class XScrollMonitor final : public ScrollWatch {
 public:

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/file_settings.h"
+#include "platform/linux/gnome/shell_link.h"
 #include "platform/linux/gobject_ptr.h"
 #include "platform/linux/session.h"
 #include "platform/linux/x_connection.h"
@@ -23,6 +24,12 @@ void chooseWebRendering();
 std::unique_ptr<Panel> makePanel(GtkWidget* content, const Rect& frame);
 // Reads nothing without an X connection.
 std::unique_ptr<Activity> makeActivity(XConnection* x);
+// The Flatpak id of a sandboxed process; none for one outside a sandbox.
+std::optional<std::string> flatpakId(int pid);
+// The name the application's desktop entry gives it: the entry named after
+// its id, else the one whose StartupWMClass is its window class or instance.
+std::optional<std::string> desktopName(const std::string& id, const std::optional<std::string>& klass,
+                                       const std::optional<std::string>& instance);
 // Reads the front tab on the accessibility bus; where a browser answers
 // nothing, none, and the window title stands in.
 std::unique_ptr<BrowserTabs> makeBrowserTabs();
@@ -90,6 +97,7 @@ public:
     Speech& speech() override { return *speech_; }
     RemoteControl& remoteControl() override { return *remote_; }
     LoginStart& loginStart() override { return *loginStart_; }
+    std::string setupNotice() const override;
 
 private:
     Session session_;
@@ -97,6 +105,8 @@ private:
     std::unique_ptr<MainLoop> loop_;
     // Shared by the hot keys and the activity readers; null without X.
     std::unique_ptr<XConnection> x_;
+    // GNOME's Wayland session only: Ostrel's shell extension, behind the hot keys, activity and panel.
+    std::unique_ptr<ShellLink> shell_;
     std::unique_ptr<Screens> screens_;
     FileSettings settings_;
     std::unique_ptr<Desktop> desktop_;

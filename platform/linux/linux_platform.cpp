@@ -1,5 +1,7 @@
 #include "platform/linux/linux.h"
 
+#include "platform/linux/gnome/gnome.h"
+
 namespace ostrel::linux_desktop {
 namespace {
 
@@ -37,7 +39,17 @@ LinuxPlatform::LinuxPlatform(Session session)
       media_(linux_desktop::makeMedia()),
       speech_(linux_desktop::makeSpeech()),
       remote_(linux_desktop::makeRemoteControl()),
-      loginStart_(linux_desktop::makeLoginStart()) {}
+      loginStart_(linux_desktop::makeLoginStart()) {
+    if (session_ == Session::GnomeWayland) {
+        shell_ = std::make_unique<ShellLink>();
+        if (!shell_->available()) g_message("%s", gnomeExtensionMissing);
+        hotKeys_ = makeGnomeHotKeys(*shell_, std::move(hotKeys_));
+        activity_ = makeGnomeActivity(*shell_, std::move(activity_));
+    }
+}
+
+// Asked when the page first loads: by then a shell that was still starting has its extension running.
+std::string LinuxPlatform::setupNotice() const { return shell_ && !shell_->available() ? gnomeExtensionMissing : ""; }
 
 std::unique_ptr<WebView> LinuxPlatform::makeWebView(WebViewConfig config) {
     return linux_desktop::makeWebView(std::move(config));
@@ -46,6 +58,7 @@ std::unique_ptr<WebView> LinuxPlatform::makeWebView(WebViewConfig config) {
 std::unique_ptr<Panel> LinuxPlatform::makePanel(WebView& content, const Rect& frame) {
     auto panel = layerShell(session_) ? makeLayerShellPanel(widgetOf(content), frame)
                                       : linux_desktop::makePanel(widgetOf(content), frame);
+    if (shell_) panel = makeGnomePanel(*shell_, std::move(panel));
     attachShortcuts(*menus_, widgetOf(content));
     return panel;
 }

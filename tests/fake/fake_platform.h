@@ -232,6 +232,7 @@ public:
     Speech& speech() override { return voice; }
     RemoteControl& remoteControl() override { return remote; }
     LoginStart& loginStart() override { return login; }
+    std::string setupNotice() const override { return notice; }
 
     // Where the core's files go.
     std::filesystem::path dataPath() const { return temp / "support"; }
@@ -263,6 +264,7 @@ public:
     FakeAccessibility access;
     FakeRemoteControl remote;
     FakeLoginStart login;
+    std::string notice;  // what setupNotice() says
 };
 
 }  // namespace ostrel::fake

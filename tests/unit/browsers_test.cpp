@@ -58,5 +58,24 @@ INSTANTIATE_TEST_SUITE_P(
         IdCase{"NothingIsNone", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The shell's match for a window becomes the id the browser table and the
+// coach know; the shell names windows it matched to nothing "".
+TEST(DesktopFileIdTest, DropsTheDesktopSuffixOnly) {
+    struct Case {
+        std::string shellId;
+        std::optional<std::string> expected;
+    };
+    for (const Case& c : {
+             Case{"org.gnome.Calculator.desktop", "org.gnome.Calculator"},
+             Case{"firefox-esr.desktop", "firefox-esr"},
+             Case{"org.gnome.Calculator", "org.gnome.Calculator"},
+             Case{"kde4-kate.desktop.desktop", "kde4-kate.desktop"},
+             Case{".desktop", std::nullopt},
+             Case{"", std::nullopt},
+         }) {
+        EXPECT_EQ(desktopFileId(c.shellId), c.expected) << c.shellId;
+    }
+}
+
 }  // namespace
 }  // namespace ostrel

@@ -20,6 +20,22 @@ protected:
     void make(const fs::path& file) { fake::writeText(file, "<p>"); }
 };
 
+// A desktop notice reaches the first load alone, as a JSON string, so a
+// reload after a page update does not say it again.
+using SetupNoticeTest = fake::AppTest;
+
+TEST_F(SetupNoticeTest, ASetupNoticeIsInTheFirstBootScriptOnly) {
+    platform.notice = "Enable \"it\": gnome-extensions enable ostrel@ostrel.org";
+    EXPECT_NE(app.page().bootScript().find(
+                  R"(window.TAVIK_NOTICE="Enable \"it\": gnome-extensions enable ostrel@ostrel.org";)"),
+              std::string::npos);
+    EXPECT_EQ(app.page().bootScript().find("TAVIK_NOTICE"), std::string::npos);
+}
+
+TEST_F(SetupNoticeTest, NoNoticeLeavesTheGlobalUnset) {
+    EXPECT_EQ(app.page().bootScript().find("TAVIK_NOTICE"), std::string::npos);
+}
+
 TEST_F(PageURLTest, HighestNumberedCopyBesideThePageWins) {
     make(pages() / "page.html");
     make(pages() / "ostrel-app-v9.html");

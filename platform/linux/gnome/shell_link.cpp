@@ -1,0 +1,129 @@
+#include "platform/linux/gnome/shell_link.h"
+
+namespace ostrel::linux_desktop {
+namespace {
+
+constexpr const char* kName = "org.ostrel.Shell";
+constexpr const char* kPath = "/org/ostrel/Shell";
+constexpr const char* kInterface = "org.ostrel.Shell";
+// The shell answers from its main loop; a frozen shell must not freeze Ostrel for long.
+constexpr int kTimeoutMs = 1000;
+
+ShellWindow windowFrom(GVariant* tuple) {
+    ShellWindow w;
+    guint64 id = 0;
+    const gchar *desktop = nullptr, *gtk = nullptr, *wmClass = nullptr, *instance = nullptr, *title = nullptr;
+    guint32 pid = 0;
+    gboolean wayland = FALSE;
+    g_variant_get(tuple, "(t&s&s&s&s&sub)", &id, &desktop, &gtk, &wmClass, &instance, &title, &pid, &wayland);
+    w.id = id;
+    w.desktopId = desktop;
+    w.gtkApplicationId = gtk;
+    w.wmClass = wmClass;
+    w.wmInstance = instance;
+    w.title = title;
+    w.pid = int(pid);
+    w.wayland = wayland;
+    return w;
+}
+
+}  // namespace
+
+ShellLink::ShellLink() {
+    g_autoptr(GError) error = nullptr;
+    bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (!bus_) {
+        g_debug("no session bus for the shell extension: %s", error->message);
+        return;
+    }
+    subscription_ = g_dbus_connection_signal_subscribe(bus_, kName, kInterface, nullptr, kPath, nullptr,
+                                                       G_DBUS_SIGNAL_FLAGS_NONE, &ShellLink::signalled, this, nullptr);
+    refreshFocus();
+    watch_ = g_bus_watch_name_on_connection(bus_, kName, G_BUS_NAME_WATCHER_FLAGS_NONE, &ShellLink::appeared,
+                                            &ShellLink::vanished, this, nullptr);
+}
+
+ShellLink::~ShellLink() {
+    if (!bus_) return;
+    if (watch_) g_bus_unwatch_name(watch_);
+    g_dbus_connection_signal_unsubscribe(bus_, subscription_);
+    g_object_unref(bus_);
+}
+
+GVariant* ShellLink::call(const char* method, GVariant* parameters, const char* replyType) {
+    if (!bus_) {
+        if (parameters) g_variant_unref(g_variant_ref_sink(parameters));
+        return nullptr;
+    }
+    g_autoptr(GError) error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(bus_, kName, kPath, kInterface, method, parameters,
+                                                  replyType ? G_VARIANT_TYPE(replyType) : nullptr,
+                                                  G_DBUS_CALL_FLAGS_NO_AUTO_START, kTimeoutMs, nullptr, &error);
+    if (!reply) g_debug("shell extension: %s: %s", method, error->message);
+    return reply;
+}
+
+bool ShellLink::callForBool(const char* method, GVariant* parameters) {
+    g_autoptr(GVariant) reply = call(method, parameters, "(b)");
+    gboolean done = FALSE;
+    if (reply) g_variant_get(reply, "(b)", &done);
+    return done;
+}
+
+bool ShellLink::minimize(uint64_t window) { return callForBool("Minimize", g_variant_new("(t)", window)); }
+bool ShellLink::activate(uint64_t window) { return callForBool("Activate", g_variant_new("(t)", window)); }
+bool ShellLink::placePanel(int x, int y, int width, int height) {
+    return callForBool("PlacePanel", g_variant_new("(iiii)", x, y, width, height));
+}
+bool ShellLink::setPanelAboveShell(bool above) {
+    return callForBool("SetPanelAboveShell", g_variant_new("(b)", above));
+}
+
+uint32_t ShellLink::grab(const std::string& accelerator) {
+    if (!available_) return 0;
+    g_autoptr(GVariant) reply = call("Grab", g_variant_new("(s)", accelerator.c_str()), "(u)");
+    guint32 action = 0;
+    if (reply) g_variant_get(reply, "(u)", &action);
+    return action;
+}
+
+void ShellLink::ungrab(uint32_t action) { callForBool("Ungrab", g_variant_new("(u)", action)); }
+
+// The answer tells whether the extension is there at all.
+void ShellLink::refreshFocus() {
+    g_autoptr(GVariant) reply = call("GetFocus", nullptr, "((tsssssub))");
+    available_ = reply != nullptr;
+    if (!reply) {
+        focus_ = {};
+        return;
+    }
+    g_autoptr(GVariant) window = g_variant_get_child_value(reply, 0);
+    focus_ = windowFrom(window);
+}
+
+void ShellLink::appeared(GDBusConnection*, const gchar*, const gchar*, gpointer self) {
+    auto* link = static_cast<ShellLink*>(self);
+    if (!link->available_) link->refreshFocus();
+}
+
+void ShellLink::vanished(GDBusConnection*, const gchar*, gpointer self) {
+    auto* link = static_cast<ShellLink*>(self);
+    link->available_ = false;
+    link->focus_ = {};
+}
+
+void ShellLink::signalled(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,
+                          GVariant* parameters, gpointer self) {
+    auto* link = static_cast<ShellLink*>(self);
+    const std::string name = signal;
+    if (name == "FocusChanged" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("((tsssssub))"))) {
+        g_autoptr(GVariant) window = g_variant_get_child_value(parameters, 0);
+        link->focus_ = windowFrom(window);
+    } else if (name == "Accelerator" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(u)"))) {
+        guint32 action = 0;
+        g_variant_get(parameters, "(u)", &action);
+        if (link->accelerator_) link->accelerator_(action);
+    }
+}
+
+}  // namespace ostrel::linux_desktop

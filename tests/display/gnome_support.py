@@ -1,0 +1,243 @@
+"""A headless GNOME Shell session on Wayland, with XWayland, for the real binary.
+
+Each test class gets its own shell (`gnome-shell --headless --wayland`) with
+a private system bus, session bus, home and runtime folder; Ostrel's shell
+extension from the source tree is installed in that home and enabled, unless
+the class says otherwise. The shell runs in unsafe mode so the tests can ask
+it through `org.gnome.Shell.Eval` where windows are and make input with
+Clutter's virtual devices; Ostrel's own code never uses Eval.
+"""
+
+import glob
+import threading
+import json
+import os
+import re
+import shutil
+import subprocess
+import textwrap
+import time
+import unittest
+
+from harness import DEADLINE, HERE, _Owner, gi_python, ostrel_binary, spawn, wait_for
+
+EXTENSION = os.path.join(HERE, "..", "..", "gnome-shell", "ostrel@ostrel.org")
+WIDTH, HEIGHT = 1920, 1080
+
+# A Wayland-native GTK window that prints each button press it gets.
+RECORDER = textwrap.dedent("""
+    import sys
+    import gi
+    gi.require_version("Gdk", "3.0")
+    gi.require_version("Gtk", "3.0")
+    from gi.repository import Gdk, Gtk
+    w = Gtk.Window(title=sys.argv[1])
+    w.add_events(Gdk.EventMask.BUTTON_PRESS_MASK)
+    w.set_default_size(int(sys.argv[2]), int(sys.argv[3]))
+    last = [None]
+    def pressed(widget, event):
+        # One press comes as a single click and again as part of a double; count it once.
+        if event.type != Gdk.EventType.BUTTON_PRESS or event.time == last[0]:
+            return
+        last[0] = event.time
+        print("press", int(event.x), int(event.y), flush=True)
+    w.connect("button-press-event", pressed)
+    w.connect("destroy", Gtk.main_quit)
+    w.show_all()
+    Gtk.main()
+""")
+
+
+class GnomeSession(_Owner):
+    """gnome-shell on its own buses, and the apps started in it."""
+
+    def __init__(self, extension=True):
+        super().__init__("ostrel-gnome-")
+        if not shutil.which("gnome-shell"):
+            raise AssertionError("gnome-shell is not installed (scripts/deps.sh lists it)")
+        self.desktop = None
+        home = os.path.join(self.tmp, "home")
+        runtime = os.path.join(self.tmp, "run")
+        data = os.path.join(home, ".local", "share")
+        for d in (data, os.path.join(home, ".config"), os.path.join(home, ".cache"), runtime):
+            os.makedirs(d, exist_ok=True)
+        os.chmod(runtime, 0o700)
+        self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY")}
+        self.env.update(HOME=home, XDG_DATA_HOME=data, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                        XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_RUNTIME_DIR=runtime,
+                        GSETTINGS_BACKEND="keyfile", NO_AT_BRIDGE="1", GTK_A11Y="none")
+        conf = os.path.join(home, ".config", "speech-dispatcher")
+        os.makedirs(conf)
+        with open(os.path.join(conf, "speechd.conf"), "w") as f:
+            f.write("DisableAutoSpawn\n")
+        try:
+            self.env["DBUS_SYSTEM_BUS_ADDRESS"] = self._bus()
+            self.env["DBUS_SESSION_BUS_ADDRESS"] = self._bus()
+            if extension:
+                shutil.copytree(EXTENSION, os.path.join(data, "gnome-shell", "extensions", "ostrel@ostrel.org"))
+                subprocess.run(["gsettings", "set", "org.gnome.shell", "enabled-extensions", "['ostrel@ostrel.org']"],
+                               env=self.env, check=True)
+            self._start_shell()
+        except BaseException:
+            self.close()
+            raise
+
+    def _bus(self):
+        bus = spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"], self.env,
+                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.procs.append(bus)
+        address = bus.stdout.readline().strip()
+        if not address:
+            raise OSError("dbus-daemon printed no address")
+        return address
+
+    def _start_shell(self):
+        self.shell_log = os.path.join(self.tmp, "shell.log")
+        log = open(self.shell_log, "w")
+        self.procs.append(spawn(["gnome-shell", "--headless", "--virtual-monitor", f"{WIDTH}x{HEIGHT}", "--wayland",
+                                 "--unsafe-mode"], self.env, stdout=log, stderr=subprocess.STDOUT))
+        log.close()
+        display = wait_for(lambda: re.search(r"Using public X11 display (:\d+)", self.log()), "XWayland's display")
+        runtime = self.env["XDG_RUNTIME_DIR"]
+        auth = wait_for(lambda: glob.glob(os.path.join(runtime, ".mutter-Xwaylandauth.*")), "XWayland's auth file")
+        self.env.update(DISPLAY=display.group(1), XAUTHORITY=auth[0], WAYLAND_DISPLAY="wayland-0",
+                        XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME")
+        wait_for(lambda: self.eval("Main.layoutManager._startingUp === false") is True, "the shell to start")
+        # It starts in the overview, where no window has the keyboard.
+        self.eval("Main.overview.hide()")
+        wait_for(lambda: self.eval("Main.overview.visible") is False, "the overview to close")
+        # A new virtual device drops its first events: make both now and use them once.
+        self.eval(self.POINTER + "p.notify_absolute_motion(t, 5, 5); return true;")
+        self.eval(self.KEYBOARD + """k.notify_keyval(t, Clutter.KEY_Shift_L, Clutter.KeyState.PRESSED);
+            k.notify_keyval(t + 1, Clutter.KEY_Shift_L, Clutter.KeyState.RELEASED); return true;""")
+
+    def log(self):
+        with open(self.shell_log, errors="replace") as f:
+            return f.read()
+
+    def eval(self, code):
+        """The JSON value of a JavaScript expression evaluated in the shell."""
+        out = subprocess.run(["gdbus", "call", "--session", "-d", "org.gnome.Shell", "-o", "/org/gnome/Shell",
+                              "-m", "org.gnome.Shell.Eval", f"(() => {{ {code} }})()" if "return" in code else code], env=self.env, capture_output=True, text=True,
+                             timeout=DEADLINE)
+        m = re.match(r"\((true|false), '(.*)'\)\s*$", out.stdout, re.S)
+        if not m or m.group(1) != "true":
+            raise AssertionError(f"Eval failed: {out.stdout}{out.stderr}")
+        text = m.group(2).encode().decode("unicode_escape")
+        return json.loads(text) if text else None
+
+    def windows(self):
+        """Every managed window: title, frame, minimised, focused, above, full screen, above the chrome."""
+        return self.eval("""return global.display.list_all_windows().map(w => {
+            const r = w.get_frame_rect(); const a = w.get_compositor_private();
+            return {title: w.get_title(), rect: [r.x, r.y, r.width, r.height], minimized: w.minimized,
+                    focus: w.has_focus(), above: w.is_above(), fullscreen: w.is_fullscreen(),
+                    wayland: w.get_client_type() === 0, pid: w.get_pid(),
+                    overChrome: Boolean(a) && a.get_parent() === global.top_window_group};
+        });""")
+
+    def window(self, title):
+        return next((w for w in self.windows() if w["title"] == title), None)
+
+    def stacked(self, *titles):
+        """The titles from bottom to top as the shell stacks them."""
+        return self.eval(f"""const ts = {json.dumps(list(titles))};
+            const ws = global.display.list_all_windows().filter(w => ts.includes(w.get_title()));
+            return global.display.sort_windows_by_stacking(ws).map(w => w.get_title());""")
+
+    def activate(self, title):
+        self.eval(f"""const w = global.display.list_all_windows().find(w => w.get_title() === {json.dumps(title)});
+            Main.activateWindow(w); return true;""")
+
+    def place(self, title, x, y):
+        self.eval(f"""const w = global.display.list_all_windows().find(w => w.get_title() === {json.dumps(title)});
+            w.move_frame(false, {x}, {y}); return false;""")
+
+    POINTER = """const { Clutter, GLib } = imports.gi;
+        const seat = Clutter.get_default_backend().get_default_seat();
+        global._ostrelPointer ??= seat.create_virtual_device(Clutter.InputDeviceType.POINTER_DEVICE);
+        const p = global._ostrelPointer; let t = GLib.get_monotonic_time();"""
+    KEYBOARD = """const { Clutter, GLib } = imports.gi;
+        const seat = Clutter.get_default_backend().get_default_seat();
+        global._ostrelKeyboard ??= seat.create_virtual_device(Clutter.InputDeviceType.KEYBOARD_DEVICE);
+        const k = global._ostrelKeyboard; let t = GLib.get_monotonic_time();"""
+
+    def click(self, x, y):
+        """A left click; the pointer moves first in a turn of its own, so the press lands on what is there."""
+        self.eval(self.POINTER + f"p.notify_absolute_motion(t, {x}, {y}); return true;")
+        time.sleep(0.2)
+        self.eval(self.POINTER + """p.notify_button(t++, Clutter.BUTTON_PRIMARY, Clutter.ButtonState.PRESSED);
+            p.notify_button(t++, Clutter.BUTTON_PRIMARY, Clutter.ButtonState.RELEASED); return true;""")
+
+    def press(self, *keyvals):
+        """Presses the keys in order and releases them in reverse, as a chord."""
+        names = json.dumps(list(keyvals))
+        self.eval(self.KEYBOARD + f"""const keys = {names}.map(n => Clutter[`KEY_${{n}}`]);
+            for (const v of keys) k.notify_keyval(t++, v, Clutter.KeyState.PRESSED);
+            for (const v of keys.reverse()) k.notify_keyval(t++, v, Clutter.KeyState.RELEASED);
+            return true;""")
+
+    def start_recorder(self, title, width, height):
+        """A Wayland GTK window; its presses are read from its output."""
+        proc = spawn([gi_python(), "-c", RECORDER, title, str(width), str(height)], dict(self.env, GDK_BACKEND="wayland"),
+                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.procs.append(proc)
+        presses = []
+
+        def read():
+            for line in proc.stdout:
+                presses.append(line.split()[1:])
+
+        threading.Thread(target=read, daemon=True).start()
+        wait_for(lambda: self.window(title), f"the window {title!r}")
+        return presses
+
+    def start_calculator(self):
+        if not shutil.which("gnome-calculator"):
+            raise AssertionError("gnome-calculator is not installed (scripts/deps.sh lists it)")
+        self.procs.append(spawn(["gnome-calculator"], dict(self.env, GDK_BACKEND="wayland"),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        return wait_for(lambda: self.window("Calculator"), "GNOME Calculator's window")
+
+
+class GnomeTest(unittest.TestCase):
+    """One shell for the class; each test starts its own Ostrel and apps in it."""
+
+    extension = True
+
+    @classmethod
+    def setUpClass(cls):
+        ostrel_binary()
+        cls.gnome = GnomeSession(extension=cls.extension)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.gnome.close()
+
+    def setUp(self):
+        # What a test starts goes with it, so the next finds the shell as it was.
+        started = len(self.gnome.procs)
+
+        def stop_started():
+            from harness import stop_group
+            while len(self.gnome.procs) > started:
+                stop_group(self.gnome.procs.pop())
+        self.addCleanup(stop_started)
+
+    def start_ostrel(self, page):
+        from harness import App
+        info = os.path.join(self.gnome.tmp, "info.json")
+        with open(info, "w") as f:
+            json.dump({"TavikWebFile": page}, f)
+        self.gnome.env.update(OSTREL_INFO=info, G_MESSAGES_DEBUG="ostrel")
+        app = App(self.gnome)
+        self.gnome.procs.append(app.proc)
+
+        def stop():
+            from harness import stop_group
+            stop_group(app.proc)
+            wait_for(lambda: not self.gnome.window("Ostrel"), "Ostrel's panel to go")
+        self.addCleanup(stop)
+        panel = wait_for(lambda: (lambda w: w if w and w["rect"][2] > 100 else None)(self.gnome.window("Ostrel")),
+                         "Ostrel's panel")
+        return app, panel

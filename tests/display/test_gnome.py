@@ -1,0 +1,141 @@
+"""Ostrel on GNOME's Wayland session, with its shell extension and without it."""
+import time
+import unittest
+
+from coach_support import Conversation
+from focus_support import EFFECTS_PAGE, button_centre
+from gnome_support import HEIGHT, WIDTH, GnomeTest
+from harness import PANEL_W, wait_for
+from shell_support import SHELL_HITS, SHELL_PAGE
+
+PANEL = "Ostrel"
+
+
+def in_corner(panel):
+    """Resting against the bottom-right corner, not spread over the monitor."""
+    x, y, w, h = panel["rect"]
+    return x + w == WIDTH and y + h == HEIGHT and w <= PANEL_W
+
+
+class WithTheExtension(GnomeTest):
+    def wait_sample(self, talk, what, **fields):
+        return talk.wait(lambda m: m.get("t") == "sample" and all(m["s"].get(k) == v for k, v in fields.items()),
+                         what)["s"]
+
+    def test_a_wayland_app_in_front_is_named_and_idle_follows_input_into_it(self):
+        self.gnome.start_calculator()
+        self.gnome.activate("Calculator")
+        app, _ = self.start_ostrel(EFFECTS_PAGE)
+        talk = Conversation(app)
+        s = self.wait_sample(talk, "a sample naming GNOME Calculator", bundle="org.gnome.Calculator")
+        self.assertEqual((s["title"], s["app"]), ("Calculator", "Calculator"))
+        talk.wait(lambda m: m.get("t") == "sample" and m["s"]["idle"] >= 2, "two seconds of rest")
+        self.gnome.press("1")
+        talk.set_mark()
+        # Mutter's answer may be the one asked a sample earlier, a second after the key.
+        talk.wait(lambda m: m.get("t") == "sample" and m["s"]["idle"] <= 1,
+                  "the rest to start again after a key in the calculator")
+
+    def test_the_panel_stays_in_its_corner_above_a_wayland_window_and_shares_its_clicks(self):
+        app, panel = self.start_ostrel(EFFECTS_PAGE)
+        self.assertTrue(in_corner(panel), panel)
+        talk = Conversation(app)
+        talk.wait("hits", "the page's hit rectangles")
+        px, py, pw, ph = panel["rect"]
+        presses = self.gnome.start_recorder("under the panel", pw + 100, 400)
+        # Moved again until it stays: the shell places a new window once more when it first shows.
+        wait_for(lambda: self.gnome.place("under the panel", px - 100, py + 250) or
+                 self.gnome.window("under the panel")["rect"][:2] == [px - 100, py + 250],
+                 "the window to move under the panel", interval=0.3)
+        self.gnome.activate("under the panel")
+        wait_for(lambda: self.gnome.window("under the panel")["focus"], "the Wayland window to have the keyboard")
+        self.assertEqual(self.gnome.stacked("under the panel", PANEL), ["under the panel", PANEL])
+        # Outside the panel first, until one lands, to show the window takes clicks at all.
+        wait_for(lambda: self.gnome.click(px - 50, py + 300) or presses, "a click beside the panel to reach the window",
+                 interval=0.5)
+        time.sleep(0.5)
+        beside = len(presses)
+        self.gnome.click(px + 300, py + 600)
+        wait_for(lambda: len(presses) > beside, "a click on the panel's empty part to reach the window")
+        through = len(presses)
+        talk.set_mark()
+        bx, by = button_centre("unwhack")
+        self.gnome.click(px + bx, py + by)
+        talk.wait("whack", "a click on a hit rectangle to reach the page", on=False)
+        self.assertEqual(len(presses), through, "the click on the page also reached the window")
+
+    def test_the_hot_keys_reach_the_page_while_a_wayland_app_has_the_keyboard(self):
+        self.gnome.start_calculator()
+        app, panel = self.start_ostrel(SHELL_PAGE)
+        self.gnome.activate("Calculator")
+        wait_for(lambda: self.gnome.window("Calculator")["focus"], "the calculator to have the keyboard")
+        talk = Conversation(app)
+        talk.wait("ready", "the page to start")
+        heard = lambda: [m for m in talk.all() if m.get("t") == "probe" and m.get("hotkey") == "block"]
+        self.gnome.press("Control_L", "Alt_L", "b")
+        wait_for(lambda: len(heard()) == 1, "the page to hear Control+Alt+B")
+
+        x, y, w, h = SHELL_HITS["strike"]
+        self.gnome.click(panel["rect"][0] + x + w // 2, panel["rect"][1] + y + h // 2)
+        talk.wait("strike", "the page to arm the Space key", on=True)
+        wait_for(lambda: "hot key 2 grabbed" in "\n".join(app.stderr_lines), "the Space key to be grabbed")
+        self.gnome.activate("Calculator")
+        self.gnome.press("space")
+        wait_for(lambda: len(heard()) == 2, "the page to hear the armed Space")
+        self.gnome.press("space")
+        time.sleep(1)
+        self.assertEqual(len(heard()), 2, "a second Space reached the page: the key was kept")
+
+    def test_a_takeover_hides_the_wayland_app_covers_the_top_bar_and_the_panel_returns(self):
+        self.gnome.start_calculator()
+        app, panel = self.start_ostrel(EFFECTS_PAGE)
+        self.gnome.activate("Calculator")
+        talk = Conversation(app)
+        self.wait_sample(talk, "the calculator in front", bundle="org.gnome.Calculator")
+        x, y = button_centre("takeover")
+        self.gnome.click(panel["rect"][0] + x, panel["rect"][1] + y)
+        wait_for(lambda: self.gnome.window("Calculator")["minimized"], "the calculator to be minimised")
+        spread = wait_for(lambda: (lambda p: p if p["rect"] == [0, 0, WIDTH, HEIGHT] else None)(
+            self.gnome.window(PANEL)), "the panel to cover the whole monitor")
+        self.assertTrue(spread["overChrome"], spread)
+        self.assertTrue(self.gnome.eval("""const ui = Main.layoutManager.uiGroup.get_children();
+            return ui.indexOf(global.top_window_group) > ui.indexOf(Main.layoutManager.panelBox);"""))
+        x, y = button_centre("off")
+        self.gnome.click(x, y)
+        back = wait_for(lambda: (lambda p: p if in_corner(p) else None)(self.gnome.window(PANEL)),
+                        "the panel back in its corner")
+        self.assertEqual(back["rect"], panel["rect"])
+        self.assertFalse(back["overChrome"])
+        self.assertFalse(back["fullscreen"])
+
+    def test_after_a_takeover_that_hides_nothing_the_wayland_app_has_the_keyboard_again(self):
+        self.gnome.start_calculator()
+        app, panel = self.start_ostrel(EFFECTS_PAGE)
+        self.gnome.activate("Calculator")
+        talk = Conversation(app)
+        self.wait_sample(talk, "the calculator in front", bundle="org.gnome.Calculator")
+        x, y = button_centre("stay")
+        self.gnome.click(panel["rect"][0] + x, panel["rect"][1] + y)
+        wait_for(lambda: self.gnome.window(PANEL)["focus"], "the takeover to take the keyboard")
+        x, y = button_centre("off")
+        self.gnome.click(x, y)
+        wait_for(lambda: self.gnome.window("Calculator")["focus"], "the calculator to have the keyboard back")
+        self.assertFalse(self.gnome.window("Calculator")["minimized"])
+
+
+class WithoutTheExtension(GnomeTest):
+    extension = False
+
+    def test_ostrel_runs_says_what_is_missing_and_still_feels_idle(self):
+        app, panel = self.start_ostrel(EFFECTS_PAGE)
+        self.assertTrue(in_corner(panel), panel)
+        self.assertTrue(panel["above"], panel)
+        talk = Conversation(app)
+        talk.wait(lambda m: m.get("t") == "sample" and m["s"]["idle"] >= 2, "idle time from mutter")
+        wait_for(lambda: "gnome-extensions enable ostrel@ostrel.org" in "\n".join(app.stderr_lines),
+                 "the notice of the missing extension")
+        self.assertTrue(app.alive())
+
+
+if __name__ == "__main__":
+    unittest.main()
