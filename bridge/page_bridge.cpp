@@ -8,6 +8,10 @@
 namespace ostrel {
 namespace {
 
+// A saved state larger than this is neither read into the page nor taken
+// from it: one the page could save but not load again would be lost.
+constexpr ReadLimits kStateLimit{.maxBytes = size_t(16) << 20};
+
 bool isWebAddress(const std::string& url) {
     return hasWebScheme(url) && g_uri_is_valid(url.c_str(), G_URI_FLAGS_NONE, nullptr);
 }
@@ -15,11 +19,17 @@ bool isWebAddress(const std::string& url) {
 // Saved state goes into the page as script, so only a real JSON object is
 // inserted, and as the writer's own text: a file cannot smuggle code in.
 std::optional<std::string> savedStateJSON(const std::filesystem::path& stateFile) {
-    auto text = readFile(stateFile);
-    if (!text || !g_utf8_validate(text->data(), static_cast<gssize>(text->size()), nullptr) || !text->starts_with("{"))
+    auto text = readFile(stateFile, kStateLimit);
+    if (!text) return std::nullopt;
+    if (!g_utf8_validate(text->data(), static_cast<gssize>(text->size()), nullptr)) {
+        g_debug("saved state %s is not UTF-8; the page starts afresh", stateFile.c_str());
         return std::nullopt;
-    auto state = readJson(*text);
-    if (!state || !state->is_object()) return std::nullopt;
+    }
+    auto state = text->starts_with("{") ? readJson(*text) : std::nullopt;
+    if (!state || !state->is_object()) {
+        g_debug("saved state %s is not a JSON object the reader takes; the page starts afresh", stateFile.c_str());
+        return std::nullopt;
+    }
     return writeJson(*state);
 }
 
@@ -53,10 +63,21 @@ void PageBridge::createView(std::function<void(const PageMessage&)> onMessage) {
     });
 }
 
+// Logged by type and size only: a message may carry the whole saved state.
 void PageBridge::received(const std::optional<std::string>& body) {
     if (!body) return;
-    g_debug("page message %s", body->c_str());
-    if (auto message = decodePageMessage(*body)) onMessage_(*message);
+    if (body->size() > kStateLimit.maxBytes) {
+        g_debug("page message of %zu bytes refused: more than %zu", body->size(), kStateLimit.maxBytes);
+        return;
+    }
+    std::string type;
+    auto message = decodePageMessage(*body, &type);
+    if (!message) {
+        g_debug("page message of %zu bytes refused (type \"%s\")", body->size(), type.c_str());
+        return;
+    }
+    g_debug("page message \"%s\", %zu bytes", type.c_str(), body->size());
+    onMessage_(*message);
 }
 
 std::filesystem::path PageBridge::statePath() const { return platform_.settings().dataPath() / "ostrel-state.json"; }
@@ -113,7 +134,13 @@ void PageBridge::callWith(std::string_view function, const Json& args) {
 }
 
 // Only an object or a list can be stored; the page always sends an object.
+// A state file that is there but cannot be read was never in the page, so
+// the page's progress would replace it unseen; it stays as it is.
 void PageBridge::saveState(const Json& state) {
+    if (existsUnreadable(statePath(), kStateLimit)) {
+        g_debug("page state not saved: %s exists but cannot be read", statePath().c_str());
+        return;
+    }
     auto text = writeJsonDocument(state);
     if (!text || !writeFileAtomically(statePath(), *text)) g_debug("page state not saved");
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <glib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,7 @@ namespace ostrel {
 namespace {
 
 constexpr const char* kLastSweepSeen = "lastSweepSeen";
+constexpr ReadLimits kDashboardLimit{.maxBytes = size_t(256) << 20};
 
 std::optional<std::filesystem::path> existing(const std::optional<std::string>& path) {
     std::error_code ec;
@@ -24,14 +26,36 @@ std::optional<std::filesystem::path> existing(const std::optional<std::string>& 
 // The dashboard's text; empty when there is none.
 std::string dashboardText(const std::optional<std::filesystem::path>& folder) {
     if (!folder) return {};
-    return readFile(*folder / "dashboards" / "command-center.html").value_or("");
+    return readFile(*folder / "dashboards" / "command-center.html", kDashboardLimit).value_or("");
+}
+
+// The note is one line of the user's inbox: the dashboard's id and title
+// cannot start lines or headings of their own.
+std::string oneLine(std::string text) {
+    for (char& c : text)
+        if ((unsigned char)c < 0x20 || c == 0x7f) c = ' ';
+    // U+2028 and U+2029 break lines in some editors too.
+    for (const char* separator : {"\u2028", "\u2029", "\u0085"}) {
+        for (size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, at)) {
+            text.replace(at, std::string_view(separator).size(), " ");
+        }
+    }
+    return text;
 }
 
 class AppendOnly {
 public:
-    // Opens an existing file only: the inbox is the user's, never created here.
+    // Opens an existing file only: the inbox is the user's, never created
+    // here. Only a regular file: a FIFO would hold the app until read.
     explicit AppendOnly(const std::filesystem::path& file)
-        : fd_(::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC)) {}
+        : fd_(::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)) {
+        struct stat st {};
+        if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
+            g_debug("%s is not a regular file; no note written", file.c_str());
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
     ~AppendOnly() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -96,7 +120,7 @@ void Workspace::noteTaskDone(const std::string& id, const std::string& title) {
     auto folder = folderPath();
     if (!folder) return;
     const std::string stamp = localTime(platform_.clock().now(), "%Y-%m-%d %H:%M");
-    const std::string note = "\n- Ostrel: DONE " + id + " \u2014 " + title + " (" + stamp + ")\n";
+    const std::string note = "\n- Ostrel: DONE " + oneLine(id) + " \u2014 " + oneLine(title) + " (" + stamp + ")\n";
     AppendOnly inbox(*folder / "TASK-INBOX.md");
     if (!inbox.write(note)) g_debug("task note for %s not written", id.c_str());
 }
@@ -116,7 +140,10 @@ void Workspace::checkSweeps() {
     const std::string name = file->filename().string();
     auto text = readFile(*file);
     auto sweep = text ? readJson(*text) : std::nullopt;
-    if (!sweep) return;
+    if (!sweep) {
+        if (text) g_debug("sweep %s is not JSON the reader takes; not shown", file->c_str());
+        return;
+    }
 
     const auto previous = platform_.settings().userString(kLastSweepSeen);
     bool isNew = false;

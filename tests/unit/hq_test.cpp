@@ -70,7 +70,7 @@ TEST_F(HQTest, NoteIsAppendedWithTheLocalTime) {
     EXPECT_EQ(readFile(inbox()), "# Inbox\n"
                                  "\n- Ostrel: DONE t12 \u2014 Send invoice (2024-05-01 09:05)\n"
                                  "\n- Ostrel: DONE t12 \u2014  (2024-05-01 21:30)\n"
-                                 "\n- Ostrel: DONE t12 \u2014 Two\nlines (2024-05-01 21:30)\n");
+                                 "\n- Ostrel: DONE t12 \u2014 Two lines (2024-05-01 21:30)\n");
 }
 
 TEST_F(HQTest, NoteInTheUsersZone) {
