@@ -63,9 +63,16 @@ void PageBridge::createView(std::function<void(const PageMessage&)> onMessage) {
     });
 }
 
-// Logged by type and size only: a message may carry the whole saved state.
+// Logged by type and size: a message may carry the whole saved state. The
+// text itself goes to a domain of its own, for following the page's side of
+// the conversation (G_MESSAGES_DEBUG=ostrel-page), and only its start.
 void PageBridge::received(const std::optional<std::string>& body) {
     if (!body) return;
+    if (!g_log_writer_default_would_drop(G_LOG_LEVEL_DEBUG, "ostrel-page")) {
+        constexpr size_t kShown = 64 << 10;
+        g_log("ostrel-page", G_LOG_LEVEL_DEBUG, "page message %.*s%s", int(std::min(body->size(), kShown)),
+              body->data(), body->size() > kShown ? "…" : "");
+    }
     if (body->size() > kStateLimit.maxBytes) {
         g_debug("page message of %zu bytes refused: more than %zu", body->size(), kStateLimit.maxBytes);
         return;
