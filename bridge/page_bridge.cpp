@@ -16,26 +16,27 @@ bool isWebAddress(const std::string& url) {
     return hasWebScheme(url) && g_uri_is_valid(url.c_str(), G_URI_FLAGS_NONE, nullptr);
 }
 
-// Saved state goes into the page as script, so only a real JSON object is
-// inserted, and as the writer's own text: a file cannot smuggle code in.
 std::optional<std::string> savedStateJSON(const std::filesystem::path& stateFile) {
     auto text = readFile(stateFile, kStateLimit);
     if (!text) return std::nullopt;
-    if (!g_utf8_validate(text->data(), static_cast<gssize>(text->size()), nullptr)) {
-        g_debug("saved state %s is not UTF-8; the page starts afresh", stateFile.c_str());
-        return std::nullopt;
-    }
-    auto state = text->starts_with("{") ? readJson(*text) : std::nullopt;
-    if (!state || !state->is_object()) {
-        g_debug("saved state %s is not a JSON object the reader takes; the page starts afresh", stateFile.c_str());
-        return std::nullopt;
-    }
-    return writeJson(*state);
+    auto state = bootStateJson(*text);
+    if (!state) g_debug("saved state %s is not a JSON object in UTF-8; the page starts afresh", stateFile.c_str());
+    return state;
 }
 
 bool numericallyBefore(const std::string& a, const std::string& b) { return compareNumeric(a, b) < 0; }
 
 }  // namespace
+
+// Saved state goes into the page as script, so only a real JSON object is
+// inserted, and as the writer's own text: a file cannot smuggle code in.
+std::optional<std::string> bootStateJson(std::string_view text) {
+    if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr) || !text.starts_with("{"))
+        return std::nullopt;
+    auto state = readJson(text);
+    if (!state || !state->is_object()) return std::nullopt;
+    return writeJson(*state);
+}
 
 bool hasWebScheme(std::string_view uri) {
     const auto colon = uri.find(':');

@@ -17,6 +17,7 @@ OSTREL_TEST_PACKAGES=(
   chromium fonts-noto-color-emoji
   xcompmgr playerctl libbenchmark-dev xterm
   locales
+  clang
 )
 
 ostrel_install_missing() {
