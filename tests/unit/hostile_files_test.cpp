@@ -128,6 +128,7 @@ TEST_F(HostileAppTest, TheInboxNoteStaysOneLineAndAFifoInboxIsLeftAlone) {
     fake::writeText(inbox, "# Inbox\n");
     launch();
     post({{"t", "hqdone"}, {"id", "t1\n- [ ] injected"}, {"title", "\r\n# Heading\u2028x\t"}});
+    platform.mainLoop.runBackground();
     const auto text = readFile(inbox);
     ASSERT_TRUE(text);
     EXPECT_EQ(std::count(text->begin(), text->end(), '\n'), 3) << *text;
@@ -137,6 +138,7 @@ TEST_F(HostileAppTest, TheInboxNoteStaysOneLineAndAFifoInboxIsLeftAlone) {
     makeFifo(inbox);
     post({{"t", "hqdone"}, {"id", "t2"}, {"title", "x"}});  // would wait for a reader
     post({{"t", "hqdone"}, {"id", "t3"}, {"title", "x"}});
+    EXPECT_EQ(platform.mainLoop.runBackground(), 2);
     EXPECT_TRUE(fs::is_fifo(inbox));
 }
 

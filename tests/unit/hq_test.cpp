@@ -17,6 +17,7 @@ protected:
     void note(const std::string& title, int64_t utcSeconds) {
         platform.fakeClock.setSeconds(double(utcSeconds));
         postFromPage({{"t", "hqdone"}, {"id", "t12"}, {"title", title}});
+        EXPECT_EQ(platform.mainLoop.runBackground(), 1);
     }
 
     fake::ZoneScope zone{"UTC"};
