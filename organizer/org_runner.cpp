@@ -164,8 +164,8 @@ Json listOf(std::vector<Json> values) {
     return list;
 }
 
-Json planAnswer(const TidyRequest& request, const Clock& clock) {
-    auto plan = orgPlan(request.scopes, orgRefText(request.workspace), clock.now());
+Json planAnswer(const TidyRequest& request, const std::string& refText, const Clock& clock) {
+    auto plan = orgPlan(request.scopes, refText, clock.now());
     std::vector<Json> moves;
     moves.reserve(plan.moves.size());
     for (const auto& m : plan.moves) moves.push_back(m.json());
@@ -359,6 +359,10 @@ std::string orgStamp(std::chrono::system_clock::time_point now) { return localTi
 Json orgAnswer(const TidyRequest& request, const Clock& clock, const OrgMover& move) {
     // One request at a time: a second run then plans after the first has
     // moved, instead of racing it for the same files and record names.
+    // The workspace's files are read before the lock is taken: one on a
+    // stalled mount then holds up only its own request.
+    const bool plans = request.op == "plan" || request.op == "run";
+    const std::string refText = plans ? orgRefText(request.workspace) : "";
     static std::mutex oneAtATime;
     std::lock_guard lock(oneAtATime);
     if (request.op == "run" || request.op == "undo") {
@@ -367,10 +371,9 @@ Json orgAnswer(const TidyRequest& request, const Clock& clock, const OrgMover& m
             for (const auto& kind : orgKindFolders(scope.claude)) orgRemovePartialCopies(scope.dest / kind);
         }
     }
-    if (request.op == "plan") return planAnswer(request, clock);
+    if (request.op == "plan") return planAnswer(request, refText, clock);
     if (request.op == "run")
-        return orgCarryOut(orgPlan(request.scopes, orgRefText(request.workspace), clock.now()), request.organizer,
-                           clock, move);
+        return orgCarryOut(orgPlan(request.scopes, refText, clock.now()), request.organizer, clock, move);
     if (request.op == "undo") return undoAnswer(request, clock, move);
     return Json::object();
 }

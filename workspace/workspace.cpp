@@ -81,8 +81,8 @@ private:
 Workspace::Workspace(Platform& platform, PageCalls& page) : platform_(platform), page_(page) {}
 
 void Workspace::start() {
-    tasksTimer_ = platform_.loop().every(std::chrono::milliseconds(600'000), [this] { refreshTasks(); });
-    sweepTimer_ = platform_.loop().every(std::chrono::milliseconds(60'000), [this] { checkSweeps(); });
+    tasksTimer_ = platform_.loop().every(std::chrono::milliseconds(600'000), [this] { refreshTasksInBackground(); });
+    sweepTimer_ = platform_.loop().every(std::chrono::milliseconds(60'000), [this] { checkSweepsInBackground(); });
 }
 
 std::optional<std::filesystem::path> Workspace::folderPath() const {
@@ -103,6 +103,19 @@ std::string Workspace::hqDigestJson() const {
 
 void Workspace::refreshTasks() {
     page_.call("TAVIK.hq", hqDigest(dashboardText(folderPath()), platform_.clock().now()));
+}
+
+// The dashboard can be large or sit on a slow mount: it is read and digested
+// off the main loop, and the digest sent from it.
+void Workspace::refreshTasksInBackground() {
+    MainLoop& loop = platform_.loop();
+    loop.background([folder = folderPath(), now = platform_.clock().now(), &loop,
+                     alive = std::weak_ptr<const bool>(alive_), this] {
+        Json digest = hqDigest(dashboardText(folder), now);
+        loop.post([digest = std::move(digest), alive, this] {
+            if (!alive.expired()) page_.call("TAVIK.hq", digest);
+        });
+    });
 }
 
 void Workspace::chooseFolder() {
@@ -134,20 +147,36 @@ void Workspace::pageReady() {
     checkSweeps();
 }
 
-// The newest sweep goes to the page once per page load, and again when a newer appears.
-void Workspace::checkSweeps() {
-    auto folder = organizerPath();
-    if (!folder) return;
-    auto file = lastNamed(*folder, "inbox-sweep-", ".json");
-    if (!file) return;
-    const std::string name = file->filename().string();
+std::optional<Workspace::Sweep> Workspace::newestSweep(const std::optional<std::filesystem::path>& organizer) {
+    if (!organizer) return std::nullopt;
+    auto file = lastNamed(*organizer, "inbox-sweep-", ".json");
+    if (!file) return std::nullopt;
     auto text = readFile(*file);
     auto sweep = text ? readJson(*text) : std::nullopt;
     if (!sweep) {
         if (text) g_debug("sweep %s is not JSON the reader takes; not shown", file->c_str());
-        return;
+        return std::nullopt;
     }
+    return Sweep{file->filename().string(), std::move(*sweep)};
+}
 
+void Workspace::checkSweeps() { offerSweep(newestSweep(organizerPath())); }
+
+void Workspace::checkSweepsInBackground() {
+    MainLoop& loop = platform_.loop();
+    loop.background([organizer = organizerPath(), &loop, alive = std::weak_ptr<const bool>(alive_), this] {
+        auto sweep = newestSweep(organizer);
+        if (!sweep) return;
+        loop.post([sweep = std::move(sweep), alive, this] {
+            if (!alive.expired()) offerSweep(sweep);
+        });
+    });
+}
+
+// The newest sweep goes to the page once per page load, and again when a newer appears.
+void Workspace::offerSweep(const std::optional<Sweep>& sweep) {
+    if (!sweep) return;
+    const std::string& name = sweep->name;
     const auto previous = platform_.settings().userString(kLastSweepSeen);
     bool isNew = false;
     if (previous == name) {
@@ -158,7 +187,7 @@ void Workspace::checkSweeps() {
     }
     // Marked before sending, so a failed send is not retried under the same name.
     sweepSent_ = true;
-    page_.call("TAVIK.sweep", *sweep, isNew);
+    page_.call("TAVIK.sweep", sweep->value, isNew);
 }
 
 }  // namespace ostrel

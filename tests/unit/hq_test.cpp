@@ -46,6 +46,9 @@ TEST_F(HQTest, RefreshSendsAFreshDigestOnceThereIsAPage) {
     launch();
     dashboard("{\"id\":\"t1\",\"title\":\"A\",\"priority\":\"high\"}\n");
     platform.mainLoop.fireEvery(std::chrono::minutes(10));
+    EXPECT_TRUE(platform.web->evaluated.empty()) << "read off the main loop";
+    EXPECT_EQ(platform.mainLoop.runBackground(), 1);
+    platform.mainLoop.runPosted();
     ASSERT_EQ(platform.web->evaluated.size(), 1u);
     EXPECT_EQ(platform.web->evaluated[0], "window.TAVIK&&TAVIK.hq(" + app.workspace().hqDigestJson() + ")");
     EXPECT_NE(platform.web->evaluated[0].find("\"todo\":[{\"id\":\"t1\""), std::string::npos);
