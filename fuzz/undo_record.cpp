@@ -12,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Fixed paths, so the seeds can name real files.
+// Fixed paths, so the seeds can name real files; removed by scripts/fuzz.
 const fs::path kRoot = "/tmp/ostrel-fuzz-undo";
 
 struct FixedClock : ostrel::Clock {

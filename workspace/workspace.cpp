@@ -147,7 +147,7 @@ void Workspace::pageReady() {
     checkSweeps();
 }
 
-std::optional<Workspace::Sweep> Workspace::newestSweep(const std::optional<std::filesystem::path>& organizer) {
+std::optional<InboxSweep> newestSweep(const std::optional<std::filesystem::path>& organizer) {
     if (!organizer) return std::nullopt;
     auto file = lastNamed(*organizer, "inbox-sweep-", ".json");
     if (!file) return std::nullopt;
@@ -157,7 +157,7 @@ std::optional<Workspace::Sweep> Workspace::newestSweep(const std::optional<std::
         if (text) g_debug("sweep %s is not JSON the reader takes; not shown", file->c_str());
         return std::nullopt;
     }
-    return Sweep{file->filename().string(), std::move(*sweep)};
+    return InboxSweep{file->filename().string(), std::move(*sweep)};
 }
 
 void Workspace::checkSweeps() { offerSweep(newestSweep(organizerPath())); }
@@ -174,7 +174,7 @@ void Workspace::checkSweepsInBackground() {
 }
 
 // The newest sweep goes to the page once per page load, and again when a newer appears.
-void Workspace::offerSweep(const std::optional<Sweep>& sweep) {
+void Workspace::offerSweep(const std::optional<InboxSweep>& sweep) {
     if (!sweep) return;
     const std::string& name = sweep->name;
     const auto previous = platform_.settings().userString(kLastSweepSeen);

@@ -13,6 +13,14 @@
 
 namespace ostrel {
 
+// The newest inbox sweep in the organizer folder, by name, with its JSON;
+// none when there is none or it cannot be read.
+struct InboxSweep {
+    std::string name;
+    Json value;
+};
+std::optional<InboxSweep> newestSweep(const std::optional<std::filesystem::path>& organizer);
+
 class Workspace {
 public:
     Workspace(Platform& platform, PageCalls& page);
@@ -43,12 +51,7 @@ public:
 private:
     Platform& platform_;
     PageCalls& page_;
-    struct Sweep {
-        std::string name;
-        Json value;
-    };
-    static std::optional<Sweep> newestSweep(const std::optional<std::filesystem::path>& organizer);
-    void offerSweep(const std::optional<Sweep>& sweep);
+    void offerSweep(const std::optional<InboxSweep>& sweep);
     void refreshTasksInBackground();
     void checkSweepsInBackground();
 
