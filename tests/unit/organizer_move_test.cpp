@@ -92,6 +92,7 @@ TEST(MoveFile, AFailedCopyLeavesTheSourceAndNoPartialCopy) {
         EXPECT_EQ(error, "Input/output error") << step;
         EXPECT_EQ(*readFile(temp / "a"), "data") << step;
         EXPECT_FALSE(fs::exists(temp / "b")) << step;
+        EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 1) << "nothing hidden";
     }
     fake::TempDir temp;
     fake::writeText(temp / "a", "mine");
