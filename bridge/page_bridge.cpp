@@ -8,24 +8,35 @@
 namespace ostrel {
 namespace {
 
+// A saved state larger than this is neither read into the page nor taken
+// from it: one the page could save but not load again would be lost.
+constexpr ReadLimits kStateLimit{.maxBytes = size_t(16) << 20};
+
 bool isWebAddress(const std::string& url) {
     return hasWebScheme(url) && g_uri_is_valid(url.c_str(), G_URI_FLAGS_NONE, nullptr);
 }
 
-// Saved state goes into the page as script, so only a real JSON object is
-// inserted, and as the writer's own text: a file cannot smuggle code in.
 std::optional<std::string> savedStateJSON(const std::filesystem::path& stateFile) {
-    auto text = readFile(stateFile);
-    if (!text || !g_utf8_validate(text->data(), static_cast<gssize>(text->size()), nullptr) || !text->starts_with("{"))
-        return std::nullopt;
-    auto state = readJson(*text);
-    if (!state || !state->is_object()) return std::nullopt;
-    return writeJson(*state);
+    auto text = readFile(stateFile, kStateLimit);
+    if (!text) return std::nullopt;
+    auto state = bootStateJson(*text);
+    if (!state) g_debug("saved state %s is not a JSON object in UTF-8; the page starts afresh", stateFile.c_str());
+    return state;
 }
 
 bool numericallyBefore(const std::string& a, const std::string& b) { return compareNumeric(a, b) < 0; }
 
 }  // namespace
+
+// Saved state goes into the page as script, so only a real JSON object is
+// inserted, and as the writer's own text: a file cannot smuggle code in.
+std::optional<std::string> bootStateJson(std::string_view text) {
+    if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr) || !text.starts_with("{"))
+        return std::nullopt;
+    auto state = readJson(text);
+    if (!state || !state->is_object()) return std::nullopt;
+    return writeJson(*state);
+}
 
 bool hasWebScheme(std::string_view uri) {
     const auto colon = uri.find(':');
@@ -53,10 +64,28 @@ void PageBridge::createView(std::function<void(const PageMessage&)> onMessage) {
     });
 }
 
+// Logged by type and size: a message may carry the whole saved state. The
+// text itself goes to a domain of its own, for following the page's side of
+// the conversation (G_MESSAGES_DEBUG=ostrel-page), and only its start.
 void PageBridge::received(const std::optional<std::string>& body) {
     if (!body) return;
-    g_debug("page message %s", body->c_str());
-    if (auto message = decodePageMessage(*body)) onMessage_(*message);
+    if (!g_log_writer_default_would_drop(G_LOG_LEVEL_DEBUG, "ostrel-page")) {
+        constexpr size_t kShown = 64 << 10;
+        g_log("ostrel-page", G_LOG_LEVEL_DEBUG, "page message %.*s%s", int(std::min(body->size(), kShown)),
+              body->data(), body->size() > kShown ? "…" : "");
+    }
+    if (body->size() > kStateLimit.maxBytes) {
+        g_debug("page message of %zu bytes refused: more than %zu", body->size(), kStateLimit.maxBytes);
+        return;
+    }
+    std::string type;
+    auto message = decodePageMessage(*body, &type);
+    if (!message) {
+        g_debug("page message of %zu bytes refused (type \"%s\")", body->size(), type.c_str());
+        return;
+    }
+    g_debug("page message \"%s\", %zu bytes", type.c_str(), body->size());
+    onMessage_(*message);
 }
 
 std::filesystem::path PageBridge::statePath() const { return platform_.settings().dataPath() / "ostrel-state.json"; }
@@ -122,7 +151,13 @@ void PageBridge::callWithWritten(std::string_view function, std::string_view arg
 }
 
 // Only an object or a list can be stored; the page always sends an object.
+// A state file that is there but cannot be read was never in the page, so
+// the page's progress would replace it unseen; it stays as it is.
 void PageBridge::saveState(const Json& state) {
+    if (existsUnreadable(statePath(), kStateLimit)) {
+        g_debug("page state not saved: %s exists but cannot be read", statePath().c_str());
+        return;
+    }
     auto text = writeJsonDocument(state);
     if (!text || !writeFileAtomically(statePath(), *text)) g_debug("page state not saved");
 }

@@ -16,6 +16,10 @@
 
 namespace ostrel {
 
+// The saved state's text as the boot script inserts it: the writer's own
+// JSON text of the object; none when the text is not a JSON object in UTF-8.
+std::optional<std::string> bootStateJson(std::string_view text);
+
 // Whether the address's scheme, exactly as written, is "http" or "https".
 bool hasWebScheme(std::string_view uri);
 

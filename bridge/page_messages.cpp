@@ -85,11 +85,12 @@ const std::unordered_map<std::string_view, Decoder>& decoders() {
 
 }  // namespace
 
-std::optional<PageMessage> decodePageMessage(std::string_view body) {
+std::optional<PageMessage> decodePageMessage(std::string_view body, std::string* typeOut) {
     auto m = readJson(body);
     if (!m || !m->is_object()) return std::nullopt;
     auto type = textMember(*m, "t");
     if (!type) return std::nullopt;
+    if (typeOut) *typeOut = *type;
     auto row = decoders().find(*type);
     if (row == decoders().end()) return std::nullopt;
     return row->second(*m);

@@ -71,6 +71,7 @@ using PageMessage = std::variant<msg::Hits, msg::Save, msg::Key, msg::Strike, ms
 
 // Decodes one message body: none when it is not a JSON object with a text
 // "t" naming a known type, or a required field is missing or mistyped.
-std::optional<PageMessage> decodePageMessage(std::string_view body);
+// The message, or none; `type` gets its "t" whenever the body has one, for the log.
+std::optional<PageMessage> decodePageMessage(std::string_view body, std::string* type = nullptr);
 
 }  // namespace ostrel

@@ -60,9 +60,8 @@ int copyBytes(int in, int out, off_t size) {
 }
 
 // The copy's bytes, mode and times, flushed; 0 or the error.
-int writeCopy(int in, const struct stat& st, const fs::path& to, const MoveFault& fault) {
-    Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (!out.ok()) return errno;
+int writeCopy(int in, const struct stat& st, int outFd, const MoveFault& fault) {
+    Fd out(outFd);
     if (fault && fault("copy")) return EIO;
     if (int error = copyBytes(in, out.get(), st.st_size)) return error;
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
@@ -78,16 +77,30 @@ void syncFolder(const fs::path& folder) {
     if (dir.ok()) ::fsync(dir.get());
 }
 
+// The copy is written under a hidden name and linked into place only when
+// whole, so a run killed part way never leaves a short file under the
+// real name; its hidden leftover is removed by the next run or undo.
 int copyThenRemove(const fs::path& from, const fs::path& to, const MoveFault& fault) {
     Fd in(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     if (!in.ok()) return errno;
     struct stat st {};
     if (::fstat(in.get(), &st) != 0) return errno;
     if (!S_ISREG(st.st_mode)) return EXDEV;  // only plain files are copied across
-    if (int error = writeCopy(in.get(), st, to, fault)) {
-        if (error != EEXIST) ::unlink(to.c_str());
+    struct stat taken {};
+    if (::lstat(to.c_str(), &taken) == 0) return EEXIST;
+    std::string partial = (to.parent_path() / (std::string(kOrgPartialPrefix) + "XXXXXX")).string();
+    const int out = ::mkostemp(partial.data(), O_CLOEXEC);
+    if (out < 0) return errno;
+    if (int error = writeCopy(in.get(), st, out, fault)) {
+        ::unlink(partial.c_str());
         return error;
     }
+    // link() never replaces; rename without replacing for file systems that have no links.
+    int placed = ::link(partial.c_str(), to.c_str()) == 0 ? 0 : errno;
+    if (placed == EPERM || placed == EOPNOTSUPP)
+        placed = ::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+    ::unlink(partial.c_str());
+    if (placed != 0) return placed;
     syncFolder(to.parent_path());
     const int removed = fault && fault("remove source") ? EIO : (::unlink(from.c_str()) == 0 ? 0 : errno);
     if (removed != 0) ::unlink(to.c_str());
@@ -115,6 +128,16 @@ std::optional<std::string> orgMoveFile(const std::string& from, const std::strin
     if (error == EXDEV) error = copyThenRemove(from, to, {});
     if (error == 0) return std::nullopt;
     return reason(error);
+}
+
+void orgRemovePartialCopies(const fs::path& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with(kOrgPartialPrefix) && name.size() == std::string_view(kOrgPartialPrefix).size() + 6 &&
+            it->is_regular_file(ec))
+            ::unlink(it->path().c_str());
+    }
 }
 
 std::optional<std::string> orgCopyThenRemove(const fs::path& from, const fs::path& to, const MoveFault& fault) {

@@ -8,6 +8,8 @@
 namespace ostrel {
 
 inline constexpr const char* kOrgAppeared = "a file with that name appeared";
+// A copy across file systems is made under this hidden name first.
+inline constexpr const char* kOrgPartialPrefix = ".ostrel-partial-";
 
 // Where a test makes the cross-device path fail: called before each step
 // ("copy", "sync", "remove source"); true fails that step.
@@ -19,6 +21,9 @@ using MoveFault = std::function<bool(const char* step)>;
 // if any of that fails the copy is removed and the file stays where it was.
 // None on success, else the reason in words.
 std::optional<std::string> orgMoveFile(const std::string& from, const std::string& to);
+
+// Removes what copies cut short left in the folder.
+void orgRemovePartialCopies(const std::filesystem::path& folder);
 
 // The cross-device half on its own, so it can be exercised on one file system.
 std::optional<std::string> orgCopyThenRemove(const std::filesystem::path& from, const std::filesystem::path& to,

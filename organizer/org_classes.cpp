@@ -110,6 +110,11 @@ std::vector<OrgScope> orgScopes(const std::vector<std::string>& keys, const Home
     return scopes;
 }
 
+std::vector<std::string> orgKindFolders(bool claude) {
+    const KindNames& kinds = claude ? kWorkspaceKinds : kHomeKinds;
+    return {kinds.video, kinds.image, kinds.doc, kOrgReview};
+}
+
 OrgClass orgClassify(std::string_view name, bool claude, std::string_view refText) {
     const std::string ext = orgLower(orgSplitExtension(name).second);
     const unsigned sets = memberships(ext);

@@ -30,6 +30,9 @@ inline constexpr const char* kOrgReview = "🗂 To Review";
 std::vector<OrgScope> orgScopes(const std::vector<std::string>& keys, const HomeFolders& home,
                                 const std::optional<std::filesystem::path>& workspace);
 
+// The folders a tidy of this kind of scope moves files into.
+std::vector<std::string> orgKindFolders(bool claude);
+
 // Either a kind folder (with a note for the review folder) or the left key
 // that keeps the file where it is.
 struct OrgClass {

@@ -281,7 +281,7 @@ std::string orgRefText(const std::optional<fs::path>& workspace) {
     if (!workspace) return "";
     std::string joined;
     for (const char* file : {"dashboards/command-center.html", "CLAUDE.md", "TASK-INBOX.md"}) {
-        auto text = readFile(*workspace / file);
+        auto text = readFile(*workspace / file, {.maxBytes = size_t(256) << 20});
         if (text && g_utf8_validate(text->data(), gssize(text->size()), nullptr)) joined += *text;
     }
     return orgNFC(joined).value_or("");

@@ -1,8 +1,12 @@
 #include "organizer/org_runner.h"
 
+#include <glib.h>
+
 #include <algorithm>
+#include <ctime>
 #include <deque>
 #include <mutex>
+#include <regex>
 #include <unordered_set>
 
 #include "organizer/dir_listing.h"
@@ -160,8 +164,8 @@ Json listOf(std::vector<Json> values) {
     return list;
 }
 
-Json planAnswer(const TidyRequest& request, const Clock& clock) {
-    auto plan = orgPlan(request.scopes, orgRefText(request.workspace), clock.now());
+Json planAnswer(const TidyRequest& request, const std::string& refText, const Clock& clock) {
+    auto plan = orgPlan(request.scopes, refText, clock.now());
     std::vector<Json> moves;
     moves.reserve(plan.moves.size());
     for (const auto& m : plan.moves) moves.push_back(m.json());
@@ -220,22 +224,97 @@ bool isListOfObjects(const Json* list) {
            std::all_of(list->begin(), list->end(), [](const Json& e) { return e.is_object(); });
 }
 
-// Puts back the entries whose file still sits at "dest" while "from" is free.
-int restore(const Json& entries, const OrgMover& move) {
+// Other tools write to the records folder, and a record can name any path,
+// so a name is trusted only if the runner could have given it, and a move
+// only if the runner could have made it.
+constexpr auto kClockSkew = std::chrono::minutes(10);
+
+// The runner's stamp, maybe numbered, for a minute that has come.
+bool isOwnRecordName(const std::string& name, std::chrono::system_clock::time_point now) {
+    static const std::regex stamp(R"(files-tidy-(\d{4})-(\d{2})-(\d{2})-(\d{2})(\d{2})(_\d{3})?\.json)");
+    std::smatch m;
+    if (!std::regex_match(name, m, stamp)) return false;
+    std::tm tm{};
+    tm.tm_year = std::stoi(m[1]) - 1900;
+    tm.tm_mon = std::stoi(m[2]) - 1;
+    tm.tm_mday = std::stoi(m[3]);
+    tm.tm_hour = std::stoi(m[4]);
+    tm.tm_min = std::stoi(m[5]);
+    tm.tm_isdst = -1;
+    if (tm.tm_mon > 11 || tm.tm_mday < 1 || tm.tm_mday > 31 || tm.tm_hour > 23 || tm.tm_min > 59) return false;
+    const std::time_t at = std::mktime(&tm);
+    return at != -1 && std::chrono::system_clock::from_time_t(at) <= now + kClockSkew;
+}
+
+fs::path resolved(const fs::path& path) {
+    std::error_code ec;
+    auto out = fs::weakly_canonical(path, ec);
+    return ec ? fs::path() : out;
+}
+
+// Where the scopes' moves can start and end, with links resolved.
+class MoveBounds {
+public:
+    explicit MoveBounds(const std::vector<OrgScope>& scopes) {
+        for (const auto& scope : scopes) {
+            Scope& s = scopes_.emplace_back(Scope{resolved(scope.src), {}});
+            for (const auto& kind : orgKindFolders(scope.claude)) s.kinds.push_back(resolved(scope.dest / kind));
+        }
+    }
+
+    // From a scope's top level into one of its kind folders.
+    bool allows(const std::string& from, const std::string& dest) const {
+        const fs::path f(from), d(dest);
+        if (!f.is_absolute() || !d.is_absolute() || !plainName(f) || !plainName(d)) return false;
+        const fs::path top = resolved(f.parent_path()), kind = resolved(d.parent_path());
+        if (top.empty() || kind.empty()) return false;
+        return std::any_of(scopes_.begin(), scopes_.end(), [&](const Scope& s) {
+            return s.top == top && std::find(s.kinds.begin(), s.kinds.end(), kind) != s.kinds.end();
+        });
+    }
+
+private:
+    struct Scope {
+        fs::path top;
+        std::vector<fs::path> kinds;
+    };
+    static bool plainName(const fs::path& p) {
+        const auto name = p.filename();
+        return !name.empty() && name != "." && name != "..";
+    }
+    std::vector<Scope> scopes_;
+};
+
+struct Restored {
     int restored = 0;
+    std::vector<std::string> refused;  // report lines for the moves not trusted
+};
+
+// Puts back the entries whose file still sits at "dest" while "from" is free.
+void restore(const Json& entries, const MoveBounds& bounds, const OrgMover& move, Restored& out) {
     for (const auto& entry : entries) {
         const auto from = textMember(entry, "from"), dest = textMember(entry, "dest");
-        if (from && dest && occupied(*dest) && !occupied(*from) && !move(*dest, *from)) ++restored;
+        if (!from || !dest) continue;
+        if (!bounds.allows(*from, *dest)) {
+            g_debug("undo skips %s -> %s: not a move the tidy makes", dest->c_str(), from->c_str());
+            out.refused.push_back("- " + compact(*dest) + " \u2192 " + compact(*from) + ": not a move the tidy makes");
+            continue;
+        }
+        if (occupied(*dest) && !occupied(*from) && !move(*dest, *from)) ++out.restored;
     }
-    return restored;
 }
 
 // The newest record not yet undone, or none.
-std::optional<std::pair<fs::path, Json>> newestOpen(const fs::path& organizer) {
+std::optional<std::pair<fs::path, Json>> newestOpen(const fs::path& organizer,
+                                                    std::chrono::system_clock::time_point now) {
     const auto names = recordNames(organizer);
     for (auto name = names.rbegin(); name != names.rend(); ++name) {
+        if (!isOwnRecordName(*name, now)) {
+            g_debug("undo passes over %s: not a name the tidy gives", name->c_str());
+            continue;
+        }
         const fs::path path = organizer / *name;
-        auto bytes = readFile(path);
+        auto bytes = readFile(path, {.followLinks = false});
         auto record = bytes ? readJson(*bytes) : std::nullopt;
         if (!record || !record->is_object()) continue;
         const Json* undone = member(*record, "undone");
@@ -246,18 +325,31 @@ std::optional<std::pair<fs::path, Json>> newestOpen(const fs::path& organizer) {
     return std::nullopt;
 }
 
-Json undoAnswer(const TidyRequest& request, const OrgMover& move) {
-    int restored = 0;
-    if (auto open = request.organizer ? newestOpen(*request.organizer) : std::nullopt) {
+// The moves undo would not make are added to the run's report.
+void reportRefused(fs::path report, const std::vector<std::string>& lines) {
+    if (lines.empty()) return;
+    report.replace_extension(".md");
+    auto text = readFile(report, {.followLinks = false});
+    if (!text) return;
+    *text += "\n## Not put back\n\n";
+    for (const auto& line : lines) *text += line + "\n";
+    writeFileAtomically(report, *text);
+}
+
+Json undoAnswer(const TidyRequest& request, const Clock& clock, const OrgMover& move) {
+    Restored done;
+    if (auto open = request.organizer ? newestOpen(*request.organizer, clock.now()) : std::nullopt) {
         auto& [path, record] = *open;
-        restored += restore(record["moved"], move);
+        const MoveBounds bounds(request.scopes);
+        restore(record["moved"], bounds, move, done);
         // A run that was cut short lists what it was about to move.
         if (const Json* pending = member(record, "pending"); isListOfObjects(pending))
-            restored += restore(*pending, move);
+            restore(*pending, bounds, move, done);
         record["undone"] = true;
         if (auto bytes = writeJsonDocument(record, 2)) writeFileAtomically(path, *bytes);
+        reportRefused(path, done.refused);
     }
-    return {{"kind", "undo"}, {"restored", restored}};
+    return {{"kind", "undo"}, {"restored", done.restored}, {"failed", done.refused.size()}};
 }
 
 }  // namespace
@@ -267,13 +359,22 @@ std::string orgStamp(std::chrono::system_clock::time_point now) { return localTi
 Json orgAnswer(const TidyRequest& request, const Clock& clock, const OrgMover& move) {
     // One request at a time: a second run then plans after the first has
     // moved, instead of racing it for the same files and record names.
+    // The workspace's files are read before the lock is taken: one on a
+    // stalled mount then holds up only its own request.
+    const bool plans = request.op == "plan" || request.op == "run";
+    const std::string refText = plans ? orgRefText(request.workspace) : "";
     static std::mutex oneAtATime;
     std::lock_guard lock(oneAtATime);
-    if (request.op == "plan") return planAnswer(request, clock);
+    if (request.op == "run" || request.op == "undo") {
+        for (const auto& scope : request.scopes) {
+            orgRemovePartialCopies(scope.src);
+            for (const auto& kind : orgKindFolders(scope.claude)) orgRemovePartialCopies(scope.dest / kind);
+        }
+    }
+    if (request.op == "plan") return planAnswer(request, refText, clock);
     if (request.op == "run")
-        return orgCarryOut(orgPlan(request.scopes, orgRefText(request.workspace), clock.now()), request.organizer,
-                           clock, move);
-    if (request.op == "undo") return undoAnswer(request, move);
+        return orgCarryOut(orgPlan(request.scopes, refText, clock.now()), request.organizer, clock, move);
+    if (request.op == "undo") return undoAnswer(request, clock, move);
     return Json::object();
 }
 

@@ -21,7 +21,10 @@ Tidy::Tidy(Platform& platform, const Workspace& workspace, PageCalls& page)
 
 void Tidy::request(const std::string& op, const std::vector<std::string>& scopes) {
     const auto folder = workspace_.folderPath();
-    TidyRequest request{op, orgScopes(scopes, platform_.homeFolders(), folder), folder, workspace_.organizerPath()};
+    // Undo may put back a run of any scope, and trusts only moves within one.
+    static const std::vector<std::string> kEveryScope{"desktop", "downloads", "documents", "claude"};
+    TidyRequest request{op, orgScopes(op == "undo" ? kEveryScope : scopes, platform_.homeFolders(), folder), folder,
+                        workspace_.organizerPath()};
     MainLoop& loop = platform_.loop();
     const Clock& clock = platform_.clock();
     loop.background([request = std::move(request), &loop, &clock, alive = std::weak_ptr<const bool>(alive_), this] {

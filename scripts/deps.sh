@@ -20,7 +20,7 @@ OSTREL_TEST_PACKAGES=(
   xcompmgr playerctl libbenchmark-dev xterm
   locales
   desktop-file-utils appstream man-db debhelper dpkg-dev fakeroot lintian binutils
-  clang-format
+  clang-format clang
   sway foot wtype grim kwin-wayland libglib2.0-bin
   gnome-shell mutter xwayland gnome-calculator
 )

@@ -13,13 +13,22 @@
 
 namespace ostrel {
 
+// The newest inbox sweep in the organizer folder, by name, with its JSON;
+// none when there is none or it cannot be read.
+struct InboxSweep {
+    std::string name;
+    Json value;
+};
+std::optional<InboxSweep> newestSweep(const std::optional<std::filesystem::path>& organizer);
+
 class Workspace {
 public:
     Workspace(Platform& platform, PageCalls& page);
     Workspace(const Workspace&) = delete;
     Workspace& operator=(const Workspace&) = delete;
 
-    // Refreshes the tasks every ten minutes and looks for sweeps every minute.
+    // Refreshes the tasks every ten minutes and looks for sweeps every
+    // minute, reading the files on the background queue.
     void start();
 
     // The chosen folder, else the package's default; none unless it exists.
@@ -42,9 +51,16 @@ public:
 private:
     Platform& platform_;
     PageCalls& page_;
+    void offerSweep(const std::optional<InboxSweep>& sweep);
+    void refreshTasksInBackground();
+    void checkSweepsInBackground();
+
     bool sweepSent_ = false;
     std::unique_ptr<TimerHandle> tasksTimer_;
     std::unique_ptr<TimerHandle> sweepTimer_;
+    // Work that comes back from the background queue finds out through this
+    // whether the workspace is still there.
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };
 
 }  // namespace ostrel

@@ -1,5 +1,11 @@
 // The GLib main loop: timers, the main queue and a background pool.
 #include <glib.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
 
 #include "platform/linux/linux.h"
 
@@ -43,10 +49,38 @@ GSource* addTimeout(std::chrono::milliseconds interval, GSourceFunc fn, Action a
     return source;
 }
 
+// How long quitting waits for background work already under way. A job can
+// be stuck in a read from a stalled mount or a service that never answers,
+// and the user asked to quit: past this the process ends without it. Every
+// file Ostrel writes is replaced atomically, so nothing is left half written.
+constexpr auto kQuitGrace = std::chrono::milliseconds(1500);
+
+// Shared with the jobs, so a job that outlives the loop still has it.
+struct PoolState {
+    std::mutex lock;
+    std::condition_variable idle;
+    int unfinished = 0;
+    bool stopping = false;
+};
+
 class GLibMainLoop final : public MainLoop {
 public:
-    GLibMainLoop() : pool_(g_thread_pool_new(&GLibMainLoop::runJob, nullptr, 2, FALSE, nullptr)) {}
-    ~GLibMainLoop() override { g_thread_pool_free(pool_, FALSE, TRUE); }
+    GLibMainLoop()
+        : state_(std::make_shared<PoolState>()),
+          pool_(g_thread_pool_new(&GLibMainLoop::runJob, nullptr, 2, FALSE, nullptr)) {}
+    ~GLibMainLoop() override {
+        {
+            std::lock_guard lock(state_->lock);
+            state_->stopping = true;  // jobs not yet started are dropped
+        }
+        g_thread_pool_free(pool_, FALSE, FALSE);
+        std::unique_lock lock(state_->lock);
+        if (!state_->idle.wait_for(lock, kQuitGrace, [this] { return state_->unfinished == 0; })) {
+            g_debug("background work still running after %lld ms; quitting without it", (long long)kQuitGrace.count());
+            std::fflush(nullptr);
+            ::_exit(0);
+        }
+    }
 
     std::unique_ptr<TimerHandle> every(std::chrono::milliseconds interval, Action action) override {
         return std::make_unique<SourceHandle>(addTimeout(interval, runRepeating, std::move(action)));
@@ -57,7 +91,23 @@ public:
     void post(Action work) override {
         g_idle_add_full(G_PRIORITY_DEFAULT, runOnce, new Action(std::move(work)), deleteAction);
     }
-    void background(Action work) override { g_thread_pool_push(pool_, new Action(std::move(work)), nullptr); }
+    void background(Action work) override {
+        {
+            std::lock_guard lock(state_->lock);
+            ++state_->unfinished;
+        }
+        auto job = [state = state_, work = std::move(work)] {
+            bool run = false;
+            {
+                std::lock_guard lock(state->lock);
+                run = !state->stopping;
+            }
+            if (run) work();
+            std::lock_guard lock(state->lock);
+            if (--state->unfinished == 0) state->idle.notify_all();
+        };
+        g_thread_pool_push(pool_, new Action(std::move(job)), nullptr);
+    }
     void quit() override { gtk_main_quit(); }
 
 private:
@@ -66,6 +116,7 @@ private:
         (*job)();
     }
 
+    std::shared_ptr<PoolState> state_;
     GThreadPool* pool_;
 };
 

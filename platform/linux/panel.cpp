@@ -16,13 +16,6 @@ namespace {
 
 using Region = UniqueCPtr<cairo_region_t, cairo_region_destroy>;
 
-// A pixel takes the click when its position lies in the half-open rectangle.
-cairo_rectangle_int_t pixelsOf(const Rect& r) {
-    const int x0 = int(std::ceil(r.minX())), y0 = int(std::ceil(r.minY()));
-    const int x1 = int(std::ceil(r.maxX())), y1 = int(std::ceil(r.maxY()));
-    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-}
-
 class GtkPanel final : public Panel {
 public:
     GtkPanel(GtkWidget* content, const Rect& frame) : window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)) {
@@ -149,7 +142,8 @@ private:
         Region region(cairo_region_create());
         if (shape_.mode == ClickMode::Hits) {
             for (const Rect& r : shape_.hits) {
-                const cairo_rectangle_int_t pixels = pixelsOf(r);
+                const PixelRect p = hitPixels(r, frame_.width, frame_.height);
+                const cairo_rectangle_int_t pixels{p.x, p.y, p.width, p.height};
                 cairo_region_union_rectangle(region.get(), &pixels);
             }
         }

@@ -1,7 +1,7 @@
 """Driving the bundled coach page inside the real app.
 
 The page talks to the app only through messages; the app logs each one at
-debug level ("page message {...}"), so a test can follow the conversation from
+debug level in the "ostrel-page" domain ("page message {...}"), so a test can follow the conversation from
 the app's output. Everything the test does to the page goes through the
 screen: clicks on the areas the page reported, and keys once the page asked
 for the keyboard.

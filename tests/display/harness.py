@@ -358,7 +358,7 @@ class Session(_Owner):
         os.chmod(runtime, 0o700)
         self.env = dict(desktop.env, HOME=self.home, XDG_CONFIG_HOME=self.config, XDG_DATA_HOME=self.data,
                         XDG_CACHE_HOME=os.path.join(self.home, ".cache"), XDG_RUNTIME_DIR=runtime,
-                        G_MESSAGES_DEBUG="ostrel", NO_AT_BRIDGE="1", GTK_A11Y="none")
+                        G_MESSAGES_DEBUG="ostrel ostrel-page", NO_AT_BRIDGE="1", GTK_A11Y="none")
         self.env.pop("BROWSER", None)
         self._no_speech_autospawn()
         try:

@@ -4,7 +4,11 @@ The session gets a private daemon with espeak-ng writing to libao's null
 driver: it synthesises and 'plays' every line without a sound device, and
 reports each line's start and cut-off to the app, which logs them."""
 import os
+import signal
+import socket
 import subprocess
+import threading
+import time
 import unittest
 
 from focus_support import FocusTest
@@ -46,6 +50,45 @@ class Speaking(FocusTest):
         self.press(app, "again")
         wait_for(lambda: self.count(app, "speech cancelled") >= 1, f"the first line to be cut off\n{app.log}")
         wait_for(lambda: self.count(app, "speech began") == 2, f"the second line to begin\n{app.log}")
+
+
+class SpeechThatNeverAnswers(FocusTest):
+    """A daemon socket that accepts and never answers must hold neither the app nor its quitting."""
+
+    def setUp(self):
+        super().setUp()
+        path = os.path.join(self.session.tmp, "mute.sock")
+        self.server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.server.bind(path)
+        self.server.listen(8)
+        self.accepted = []
+        threading.Thread(target=self.accept, daemon=True).start()
+        self.addCleanup(self.close_all)
+        self.session.env["SPEECHD_ADDRESS"] = f"unix_socket:{path}"
+
+    def accept(self):
+        while True:
+            try:
+                self.accepted.append(self.server.accept()[0])
+            except OSError:
+                return
+
+    def close_all(self):
+        self.server.close()
+        for conn in self.accepted:
+            conn.close()
+
+    def test_the_app_stays_responsive_and_quits_at_once(self):
+        app, talk = self.start_effects()
+        wait_for(lambda: self.accepted, "the app to connect")
+        self.press(app, "speak")
+        self.press(app, "flash")
+        wait_for(lambda: any('"flash"' in line for line in list(app.stderr_lines)),
+                 f"the flash to reach the app while speech hangs\n{app.log}")
+        start = time.monotonic()
+        app.proc.send_signal(signal.SIGTERM)
+        app.proc.wait(timeout=10)
+        self.assertLess(time.monotonic() - start, 2.0, app.log)
 
 
 if __name__ == "__main__":

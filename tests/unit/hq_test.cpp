@@ -17,6 +17,7 @@ protected:
     void note(const std::string& title, int64_t utcSeconds) {
         platform.fakeClock.setSeconds(double(utcSeconds));
         postFromPage({{"t", "hqdone"}, {"id", "t12"}, {"title", title}});
+        EXPECT_EQ(platform.mainLoop.runBackground(), 1);
     }
 
     fake::ZoneScope zone{"UTC"};
@@ -45,6 +46,9 @@ TEST_F(HQTest, RefreshSendsAFreshDigestOnceThereIsAPage) {
     launch();
     dashboard("{\"id\":\"t1\",\"title\":\"A\",\"priority\":\"high\"}\n");
     platform.mainLoop.fireEvery(std::chrono::minutes(10));
+    EXPECT_TRUE(platform.web->evaluated.empty()) << "read off the main loop";
+    EXPECT_EQ(platform.mainLoop.runBackground(), 1);
+    platform.mainLoop.runPosted();
     ASSERT_EQ(platform.web->evaluated.size(), 1u);
     EXPECT_EQ(platform.web->evaluated[0], "window.TAVIK&&TAVIK.hq(" + app.workspace().hqDigestJson() + ")");
     EXPECT_NE(platform.web->evaluated[0].find("\"todo\":[{\"id\":\"t1\""), std::string::npos);
@@ -70,7 +74,7 @@ TEST_F(HQTest, NoteIsAppendedWithTheLocalTime) {
     EXPECT_EQ(readFile(inbox()), "# Inbox\n"
                                  "\n- Ostrel: DONE t12 \u2014 Send invoice (2024-05-01 09:05)\n"
                                  "\n- Ostrel: DONE t12 \u2014  (2024-05-01 21:30)\n"
-                                 "\n- Ostrel: DONE t12 \u2014 Two\nlines (2024-05-01 21:30)\n");
+                                 "\n- Ostrel: DONE t12 \u2014 Two lines (2024-05-01 21:30)\n");
 }
 
 TEST_F(HQTest, NoteInTheUsersZone) {

@@ -92,6 +92,7 @@ TEST(MoveFile, AFailedCopyLeavesTheSourceAndNoPartialCopy) {
         EXPECT_EQ(error, "Input/output error") << step;
         EXPECT_EQ(*readFile(temp / "a"), "data") << step;
         EXPECT_FALSE(fs::exists(temp / "b")) << step;
+        EXPECT_EQ(std::distance(fs::directory_iterator(temp.path()), fs::directory_iterator()), 1) << "nothing hidden";
     }
     fake::TempDir temp;
     fake::writeText(temp / "a", "mine");
@@ -112,6 +113,42 @@ TEST(MoveFile, AcrossFileSystemsForReal) {
     fake::writeText(other.path() / "a.pdf", "another");
     EXPECT_EQ(orgMoveFile(other.path() / "a.pdf", temp / "a.pdf"), kOrgAppeared);
     EXPECT_EQ(*readFile(temp / "a.pdf"), "across");
+}
+
+// A copy killed part way leaves the real name free and the original in
+// place; the next run removes the hidden remains.
+TEST(MoveFile, AKilledCopyLeavesOnlyAHiddenFileThatTheNextRunRemoves) {
+    fake::TempDir temp;
+    const fs::path desk = temp / "Desktop", docs = temp / "Downloads" / "📄 Docs";
+    oldFile(desk / "a.pdf", std::string(100000, 'a'));
+    fs::create_directories(docs);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        orgCopyThenRemove(desk / "a.pdf", docs / "a.pdf", [](const char* step) {
+            if (std::string(step) == "sync") ::kill(::getpid(), SIGKILL);
+            return false;
+        });
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(*readFile(desk / "a.pdf"), std::string(100000, 'a'));
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(docs)) left.push_back(e.path().filename().string());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(left[0].starts_with(kOrgPartialPrefix)) << left[0];
+
+    fake::FakeClock clock;
+    clock.at = std::chrono::system_clock::now() + 48h;
+    const TidyRequest run{"run", orgScopes({"desktop"}, {desk, temp / "Downloads", temp / "Documents"}, temp.path()),
+                          temp.path(), temp / "org"};
+    EXPECT_EQ(orgAnswer(run, clock)["moved"].size(), 1u);
+    left.clear();
+    for (const auto& e : fs::directory_iterator(docs)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"a.pdf"});
+    EXPECT_EQ(*readFile(docs / "a.pdf"), std::string(100000, 'a'));
 }
 
 // A Desktop on one file system, Downloads on another: run, then undo.

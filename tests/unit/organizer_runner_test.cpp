@@ -145,7 +145,7 @@ TEST_F(RunnerTest, WithoutAWorkspaceFilesStillMoveButNothingIsWritten) {
     EXPECT_EQ(a["report"], "");
     EXPECT_EQ(a["reportPath"], "");
     EXPECT_FALSE(fs::exists(work()));
-    EXPECT_EQ(answer("undo", orgMoveFile, false), Json({{"kind", "undo"}, {"restored", 0}}));
+    EXPECT_EQ(answer("undo", orgMoveFile, false), Json({{"kind", "undo"}, {"restored", 0}, {"failed", 0}}));
 }
 
 TEST_F(RunnerTest, UndoWalksBackOneRunAtATimeNewestFirst) {
@@ -158,7 +158,7 @@ TEST_F(RunnerTest, UndoWalksBackOneRunAtATimeNewestFirst) {
     fake::writeText(desk() / "later.pdf", "x");  // not in any record: stays put
 
     for (const char* name : {"three.pdf", "two.pdf", "one.pdf"}) {
-        EXPECT_EQ(answer("undo"), Json({{"kind", "undo"}, {"restored", 1}})) << name;
+        EXPECT_EQ(answer("undo"), Json({{"kind", "undo"}, {"restored", 1}, {"failed", 0}})) << name;
         EXPECT_TRUE(fs::exists(desk() / name)) << name;
         EXPECT_FALSE(fs::exists(docs() / name)) << name;
     }
@@ -224,6 +224,39 @@ TEST_F(RunnerTest, UndoTakesAHandWrittenRecordWithAnUnusualUndone) {
     EXPECT_EQ(answer("undo")["restored"], 1);
     EXPECT_TRUE(fs::exists(desk() / "a.pdf"));
     EXPECT_EQ(record("files-tidy-2020-01-01-0000.json")["undone"], true);
+}
+
+// The records folder is open to other tools: a planted record must not
+// steer undo into moving files anywhere.
+TEST_F(RunnerTest, UndoTrustsOnlyRecordsAndMovesTheTidyCouldHaveMade) {
+    fake::writeText(desk() / "a.pdf", "a");
+    answer("run");
+    const fs::path autostart = temp / "home" / ".config" / "autostart";
+    fs::create_directories(autostart);
+    fake::writeText(down() / "invoice.desktop", "[Desktop Entry]");
+    fake::writeText(docs() / "c.pdf", "c");
+    const Json planted{
+        {"moved",
+         {{{"from", (autostart / "invoice.desktop").string()}, {"dest", (down() / "invoice.desktop").string()}},
+          {{"from", (docs() / "deeper" / "c.pdf").string()}, {"dest", (docs() / "c.pdf").string()}},
+          {{"from", (desk() / "c.pdf").string()}, {"dest", (docs() / ".." / "📄 Docs" / "c.pdf").string()}}}}};
+    fake::writeText(organizer() / "files-tidy-2099-01-01-0000.json", planted.dump());  // newest by name, but not yet
+    fake::writeText(organizer() / "files-tidy-latest.json", planted.dump());
+    const std::string stem = "files-tidy-" + orgStamp(clock.now()) + "_007";
+    fake::writeText(organizer() / (stem + ".json"), planted.dump());
+    fake::writeText(organizer() / (stem + ".md"), "# report\n");
+
+    EXPECT_EQ(answer("undo"), Json({{"kind", "undo"}, {"restored", 1}, {"failed", 2}}));
+    EXPECT_EQ(*readFile(down() / "invoice.desktop"), "[Desktop Entry]");
+    EXPECT_TRUE(fs::is_empty(autostart));
+    EXPECT_EQ(*readFile(desk() / "c.pdf"), "c") << "a move the tidy makes, spelled another way";
+    const std::string report = *readFile(organizer() / (stem + ".md"));
+    EXPECT_NE(report.find("## Not put back"), std::string::npos);
+    EXPECT_NE(report.find("invoice.desktop"), std::string::npos);
+    EXPECT_EQ(record("files-tidy-2099-01-01-0000.json").value("undone", false), false);
+
+    EXPECT_EQ(answer("undo")["restored"], 1);  // then the real run
+    EXPECT_EQ(*readFile(desk() / "a.pdf"), "a");
 }
 
 // The page's side: a "files" message is answered through TAVIK.files once

@@ -13,7 +13,11 @@ protected:
     fs::path organizer() { return *app.workspace().organizerPath(); }
     void sweep(const std::string& name, const std::string& text) { fake::writeText(organizer() / name, text); }
     std::optional<std::string> lastSeen() const { return platform.fakeSettings.userString("lastSweepSeen"); }
-    void tick() { platform.mainLoop.fireEvery(std::chrono::seconds(60)); }
+    void tick() {
+        platform.mainLoop.fireEvery(std::chrono::seconds(60));
+        platform.mainLoop.runBackground();
+        platform.mainLoop.runPosted();
+    }
     // The page calls since the last look.
     std::vector<std::string> sent() {
         auto calls = std::move(platform.web->evaluated);

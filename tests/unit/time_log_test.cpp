@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/files.h"
 #include "timelog/time_log_merge.h"
@@ -210,6 +211,26 @@ TEST_F(TimeLogTest, ALogThatCannotBeReadIsLeftAlone) {
     append(block());
     EXPECT_TRUE(fs::is_directory(logFile()));
     EXPECT_EQ(readFile(logFile() / "inside"), "x");
+}
+
+// The log is shared with other tools: a link to it stays a link, and a log
+// made read-only stays as it is.
+TEST_F(TimeLogTest, ALinkedLogIsWrittenThroughAndAReadOnlyOneIsKept) {
+    const fs::path shared = platform.temp / "elsewhere" / "log.json";
+    fake::writeText(shared, R"({"v":1,"sessions":[],"theirs":true})");
+    fs::create_directories(logFile().parent_path());
+    fs::create_symlink(shared, logFile());
+    append(block());
+    EXPECT_TRUE(fs::is_symlink(logFile()));
+    const Json log = Json::parse(*readFile(shared));
+    EXPECT_EQ(log["sessions"].size(), 1u);
+    EXPECT_EQ(log["theirs"], true);
+
+    const std::string before = *readFile(shared);
+    ::chmod(shared.c_str(), 0444);
+    append(entry("ostrel", kStart + 3'600'000, kStart + 3'660'000));
+    EXPECT_EQ(readFile(shared), before);
+    EXPECT_TRUE(fs::is_symlink(logFile()));
 }
 
 TEST_F(TimeLogTest, NothingWithoutAFolderOrAValidBlock) {

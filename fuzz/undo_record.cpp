@@ -1,0 +1,56 @@
+// Record reading for undo: whatever a record in the records folder says,
+// undo only ever moves a file back from a kind folder of a scope to that
+// scope's top level.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "fuzz_support.h"
+#include "organizer/org_runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Fixed paths, so the seeds can name real files; removed by scripts/fuzz.
+const fs::path kRoot = "/tmp/ostrel-fuzz-undo";
+
+struct FixedClock : ostrel::Clock {
+    std::chrono::system_clock::time_point now() const override {
+        return std::chrono::system_clock::time_point(std::chrono::seconds(1772442000));
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
+    static const bool made = [] {
+        for (const char* folder : {"home/Desktop", "home/Downloads/📄 Docs", "home/Documents", "outside", "org"})
+            fs::create_directories(kRoot / folder);
+        std::ofstream(kRoot / "home/Downloads/📄 Docs/a.pdf") << "a";
+        std::ofstream(kRoot / "outside/x.desktop") << "x";
+        return true;
+    }();
+    (void)made;
+    const fs::path home = kRoot / "home";
+    const ostrel::TidyRequest undo{"undo",
+                                   ostrel::orgScopes({"desktop", "downloads", "documents"},
+                                                     {home / "Desktop", home / "Downloads", home / "Documents"},
+                                                     std::nullopt),
+                                   std::nullopt, kRoot / "org"};
+    std::ofstream(kRoot / "org/files-tidy-2020-01-01-0000.json", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    const ostrel::OrgMover refuse = [&](const std::string& from, const std::string& to) {
+        // Undo moves dest back to from: from here is the kind folder.
+        const fs::path kind = fs::weakly_canonical(fs::path(from).parent_path());
+        const fs::path top = fs::weakly_canonical(fs::path(to).parent_path());
+        FUZZ_CHECK(top == home / "Desktop" || top == home / "Downloads" || top == home / "Documents");
+        FUZZ_CHECK(kind.parent_path() == home / "Downloads" || kind.parent_path() == home / "Documents");
+        const auto kinds = ostrel::orgKindFolders(false);
+        FUZZ_CHECK(std::find(kinds.begin(), kinds.end(), kind.filename().string()) != kinds.end());
+        return std::optional<std::string>("not moved while fuzzing");
+    };
+    FixedClock clock;
+    ostrel::orgAnswer(undo, clock, refuse);
+    return 0;
+}

@@ -1,0 +1,44 @@
+"""Files that would block a plain open: the app starts, answers and quits as if they were not there.
+
+A FIFO stands where the saved state, the dashboard, the task inbox and the
+newest sweep should be; a plain open of any of them waits for a writer forever."""
+import os
+import signal
+import stat
+import time
+import unittest
+
+from focus_support import EFFECTS_PAGE, FocusTest
+from harness import wait_for
+
+
+class FifosInsteadOfFiles(FocusTest):
+    def test_the_app_starts_answers_and_quits_within_two_seconds(self):
+        work = os.path.join(self.session.tmp, "claude")
+        sweeps = os.path.join(work, "00_ADMIN", "ostrel", "organizer")
+        os.makedirs(os.path.join(work, "dashboards"))
+        os.makedirs(sweeps)
+        os.makedirs(os.path.dirname(self.session.state_file))
+        fifos = [self.session.state_file, os.path.join(work, "dashboards", "command-center.html"),
+                 os.path.join(work, "TASK-INBOX.md"), os.path.join(sweeps, "inbox-sweep-2099.json")]
+        for path in fifos:
+            os.mkfifo(path)
+        self.session.set_info(TavikWebFile=EFFECTS_PAGE, TavikClaudeFolder=work)
+
+        app, talk = self.start_effects()
+        self.press(app, "flash")
+        wait_for(lambda: any('page message "flash"' in line for line in list(app.stderr_lines)),
+                 f"the app to take the page's messages\n{app.log}")
+        start = time.monotonic()
+        app.proc.send_signal(signal.SIGTERM)
+        app.proc.wait(timeout=10)
+        self.assertLess(time.monotonic() - start, 2.0, app.log)
+        for path in fifos:
+            self.assertTrue(stat.S_ISFIFO(os.lstat(path).st_mode), path)
+        refused = [line for line in app.stderr_lines if "is not a regular file" in line]
+        for path in fifos[:2]:
+            self.assertTrue(any(path in line for line in refused), f"no debug line for {path}\n{app.log}")
+
+
+if __name__ == "__main__":
+    unittest.main()
