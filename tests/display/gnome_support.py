@@ -229,7 +229,7 @@ class GnomeTest(unittest.TestCase):
         info = os.path.join(self.gnome.tmp, "info.json")
         with open(info, "w") as f:
             json.dump({"TavikWebFile": page}, f)
-        self.gnome.env.update(OSTREL_INFO=info, G_MESSAGES_DEBUG="ostrel")
+        self.gnome.env.update(OSTREL_INFO=info, G_MESSAGES_DEBUG="ostrel ostrel-page")
         app = App(self.gnome)
         self.gnome.procs.append(app.proc)
 
