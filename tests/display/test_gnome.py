@@ -1,4 +1,5 @@
 """Ostrel on GNOME's Wayland session, with its shell extension and without it."""
+import os
 import time
 import unittest
 
@@ -36,6 +37,9 @@ class WithTheExtension(GnomeTest):
         talk.wait(lambda m: m.get("t") == "sample" and m["s"]["idle"] <= 1,
                   "the rest to start again after a key in the calculator")
 
+    # Starved of cores, the software-drawn headless shell drops its virtual pointer's clicks for whole
+    # seconds, beside the panel as much as on it, so the test would measure the shell and not Ostrel.
+    @unittest.skipIf(len(os.sched_getaffinity(0)) < 4, "the headless shell loses virtual clicks on fewer than 4 cores")
     def test_the_panel_stays_in_its_corner_above_a_wayland_window_and_shares_its_clicks(self):
         app, panel = self.start_ostrel(EFFECTS_PAGE)
         self.assertTrue(in_corner(panel), panel)
@@ -55,13 +59,16 @@ class WithTheExtension(GnomeTest):
                  interval=0.5)
         time.sleep(0.5)
         beside = len(presses)
-        self.gnome.click(px + 300, py + 600)
-        wait_for(lambda: len(presses) > beside, "a click on the panel's empty part to reach the window")
+        # Clicked again until one lands: on a loaded machine the virtual pointer drops some of its events.
+        wait_for(lambda: self.gnome.click(px + 300, py + 600) or len(presses) > beside,
+                 "a click on the panel's empty part to reach the window", interval=0.5)
+        time.sleep(0.5)
         through = len(presses)
         talk.set_mark()
         bx, by = button_centre("unwhack")
-        self.gnome.click(px + bx, py + by)
-        talk.wait("whack", "a click on a hit rectangle to reach the page", on=False)
+        unwhacked = lambda: any(m.get("t") == "whack" and m.get("on") is False for m in talk.since_mark())
+        wait_for(lambda: self.gnome.click(px + bx, py + by) or unwhacked(),
+                 "a click on a hit rectangle to reach the page", interval=0.5)
         self.assertEqual(len(presses), through, "the click on the page also reached the window")
 
     def test_the_hot_keys_reach_the_page_while_a_wayland_app_has_the_keyboard(self):
