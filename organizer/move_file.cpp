@@ -8,33 +8,14 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/unique_fd.h"
+
 namespace ostrel {
 namespace {
 
 namespace fs = std::filesystem;
 
 std::string reason(int error) { return error == EEXIST ? kOrgAppeared : g_strerror(error); }
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    bool ok() const { return fd_ >= 0; }
-    // close() can report a late write error, so it is checked once.
-    int close() {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result == 0 ? 0 : errno;
-    }
-
-private:
-    int fd_;
-};
 
 int copyBytes(int in, int out, off_t size) {
     off_t done = 0;
@@ -61,7 +42,7 @@ int copyBytes(int in, int out, off_t size) {
 
 // The copy's bytes, mode and times, flushed; 0 or the error.
 int writeCopy(int in, const struct stat& st, int outFd, const MoveFault& fault) {
-    Fd out(outFd);
+    UniqueFd out(outFd);
     if (fault && fault("copy")) return EIO;
     if (int error = copyBytes(in, out.get(), st.st_size)) return error;
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
@@ -73,7 +54,7 @@ int writeCopy(int in, const struct stat& st, int outFd, const MoveFault& fault) 
 
 // Makes the new name last past a power cut before the old one goes.
 void syncFolder(const fs::path& folder) {
-    Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.ok()) ::fsync(dir.get());
 }
 
@@ -81,7 +62,7 @@ void syncFolder(const fs::path& folder) {
 // whole, so a run killed part way never leaves a short file under the
 // real name; its hidden leftover is removed by the next run or undo.
 int copyThenRemove(const fs::path& from, const fs::path& to, const MoveFault& fault) {
-    Fd in(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    UniqueFd in(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
     if (!in.ok()) return errno;
     struct stat st {};
     if (::fstat(in.get(), &st) != 0) return errno;

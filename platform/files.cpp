@@ -9,31 +9,17 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/unique_fd.h"
+
 namespace ostrel {
 namespace {
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    bool ok() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
-
 // Opened without waiting (a FIFO would wait for its writer) and checked to be
 // a regular file within the limit; none, with a debug line, otherwise.
-std::optional<Fd> openRegular(const std::filesystem::path& path, const ReadLimits& limits, struct stat& st) {
+std::optional<UniqueFd> openRegular(const std::filesystem::path& path, const ReadLimits& limits, struct stat& st) {
     int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     if (!limits.followLinks) flags |= O_NOFOLLOW;
-    Fd fd(::open(path.c_str(), flags));
+    UniqueFd fd(::open(path.c_str(), flags));
     if (!fd.ok()) {
         if (errno != ENOENT) g_debug("cannot read %s: %s", path.c_str(), g_strerror(errno));
         return std::nullopt;

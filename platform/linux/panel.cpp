@@ -154,7 +154,7 @@ private:
     }
 
     void followCompositor() {
-        composited_ = gtk_widget_is_composited(window_);
+        composited_ = gdk_screen_is_composited(gtk_widget_get_screen(window_));
         g_debug("compositor %s", composited_ ? "running: the panel is transparent" : "gone: the panel is shaped");
         applyShape();
     }

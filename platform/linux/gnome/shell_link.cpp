@@ -63,21 +63,29 @@ GVariant* ShellLink::call(const char* method, GVariant* parameters, const char* 
     return reply;
 }
 
-bool ShellLink::callForBool(const char* method, GVariant* parameters) {
-    g_autoptr(GVariant) reply = call(method, parameters, "(b)");
-    gboolean done = FALSE;
-    if (reply) g_variant_get(reply, "(b)", &done);
-    return done;
+void ShellLink::send(const char* method, GVariant* parameters) {
+    if (!bus_) {
+        if (parameters) g_variant_unref(g_variant_ref_sink(parameters));
+        return;
+    }
+    g_dbus_connection_call(bus_, kName, kPath, kInterface, method, parameters, G_VARIANT_TYPE("(b)"),
+                           G_DBUS_CALL_FLAGS_NO_AUTO_START, kTimeoutMs, nullptr, &ShellLink::sent,
+                           const_cast<char*>(method));
 }
 
-bool ShellLink::minimize(uint64_t window) { return callForBool("Minimize", g_variant_new("(t)", window)); }
-bool ShellLink::activate(uint64_t window) { return callForBool("Activate", g_variant_new("(t)", window)); }
-bool ShellLink::placePanel(int x, int y, int width, int height) {
-    return callForBool("PlacePanel", g_variant_new("(iiii)", x, y, width, height));
+// Only logs: the connection outlives this object, so nothing of it is touched here.
+void ShellLink::sent(GObject* bus, GAsyncResult* result, gpointer method) {
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+    if (!reply) g_debug("shell extension: %s: %s", static_cast<const char*>(method), error->message);
 }
-bool ShellLink::setPanelAboveShell(bool above) {
-    return callForBool("SetPanelAboveShell", g_variant_new("(b)", above));
+
+void ShellLink::minimize(uint64_t window) { send("Minimize", g_variant_new("(t)", window)); }
+void ShellLink::activate(uint64_t window) { send("Activate", g_variant_new("(t)", window)); }
+void ShellLink::placePanel(int x, int y, int width, int height) {
+    send("PlacePanel", g_variant_new("(iiii)", x, y, width, height));
 }
+void ShellLink::setPanelAboveShell(bool above) { send("SetPanelAboveShell", g_variant_new("(b)", above)); }
 
 uint32_t ShellLink::grab(const std::string& accelerator) {
     if (!available_) return 0;
@@ -87,7 +95,7 @@ uint32_t ShellLink::grab(const std::string& accelerator) {
     return action;
 }
 
-void ShellLink::ungrab(uint32_t action) { callForBool("Ungrab", g_variant_new("(u)", action)); }
+void ShellLink::ungrab(uint32_t action) { send("Ungrab", g_variant_new("(u)", action)); }
 
 // The answer tells whether the extension is there at all.
 void ShellLink::refreshFocus() {

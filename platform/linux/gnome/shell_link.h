@@ -37,10 +37,12 @@ public:
     GDBusConnection* bus() const { return bus_; }
     const ShellWindow& focus() const { return focus_; }
 
-    bool minimize(uint64_t window);
-    bool activate(uint64_t window);
-    bool placePanel(int x, int y, int width, int height);
-    bool setPanelAboveShell(bool above);
+    // Sent without waiting: the shell's main loop may be busy drawing, and
+    // none of them has an answer Ostrel acts on. The bus keeps their order.
+    void minimize(uint64_t window);
+    void activate(uint64_t window);
+    void placePanel(int x, int y, int width, int height);
+    void setPanelAboveShell(bool above);
     // 0 when the shell refuses the accelerator or the extension is absent.
     uint32_t grab(const std::string& accelerator);
     void ungrab(uint32_t action);
@@ -49,7 +51,8 @@ public:
 
 private:
     GVariant* call(const char* method, GVariant* parameters, const char* replyType);
-    bool callForBool(const char* method, GVariant* parameters);
+    void send(const char* method, GVariant* parameters);
+    static void sent(GObject* bus, GAsyncResult* result, gpointer method);
     void refreshFocus();
     static void appeared(GDBusConnection*, const gchar*, const gchar*, gpointer self);
     static void vanished(GDBusConnection*, const gchar*, gpointer self);
