@@ -202,6 +202,15 @@ private:
     }
 
     void propertyChanged(const XEvent& event) {
+        // A window given up as gone can come back: some programs (Firefox
+        // among them) unmap their first window and map it again while
+        // starting. The window manager may then name it active without ever
+        // rewriting the property, so only the map tells.
+        if (event.type == MapNotify && event.xmap.window == gone_ && gone_ != None) {
+            g_debug("window 0x%lx is back", gone_);
+            gone_ = None;
+            return;
+        }
         if ((event.type == DestroyNotify && event.xdestroywindow.window == seen_.window) ||
             (event.type == UnmapNotify && event.xunmap.window == seen_.window)) {
             g_debug("window 0x%lx in front is gone", seen_.window);

@@ -42,6 +42,19 @@ class Sampling(FocusTest):
         s = talk.wait(lambda m: m.get("t") == "sample", "the sample after that")["s"]
         self.assertNotEqual((s["app"], s["title"]), ("XTerm", "closing soon"))
 
+    def test_a_window_hidden_and_shown_again_is_named_again(self):
+        app, talk = self.start_effects()
+        wid = self.start_xterm("back soon")
+        self.wait_sample(talk, "the xterm in front", title="back soon")
+        self.desktop.run("xdotool", "windowunmap", "--sync", str(wid))
+        talk.set_mark()
+        talk.wait(lambda m: m.get("t") == "sample" and m["s"]["title"] != "back soon", "a sample without it")
+        self.desktop.run("xdotool", "windowmap", "--sync", str(wid))
+        self.activate(wid)
+        talk.set_mark()
+        s = self.wait_sample(talk, "the xterm named again", title="back soon")
+        self.assertEqual(s["app"], "XTerm")
+
     def test_idle_time_grows_and_input_resets_it(self):
         app, talk = self.start_effects()
         self.start_xterm("idle")
