@@ -139,8 +139,13 @@ public:
         if (front == None) return std::nullopt;
         // A window keeps its owner for life: look it up once.
         if (front != seen_.window) {
+            // The window left behind may be gone already: its error must not
+            // count against the one in front.
+            if (seen_.window != None) {
+                XErrorTrap untrack(*x_);
+                XSelectInput(x_->display(), seen_.window, NoEventMask);
+            }
             XErrorTrap trap(*x_);
-            if (seen_.window != None) XSelectInput(x_->display(), seen_.window, NoEventMask);
             XSelectInput(x_->display(), front, PropertyChangeMask | StructureNotifyMask);
             auto app = describe(front);
             titleKnown_ = false;
