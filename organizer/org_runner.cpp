@@ -278,8 +278,12 @@ class MoveBounds {
 public:
     explicit MoveBounds(const std::vector<OrgScope>& scopes) {
         for (const auto& scope : scopes) {
-            Scope& s = scopes_.emplace_back(Scope{resolved(scope.src), {}});
-            for (const auto& kind : orgKindFolders(scope.claude)) s.kinds.push_back(resolved(scope.dest / kind));
+            Scope& s = scopes_.emplace_back(Scope{resolved(scope.src), {}, {}});
+            const fs::path dest = resolved(scope.dest);
+            for (const auto& kind : orgKindFolders(scope.claude)) {
+                s.kinds.push_back(resolved(scope.dest / kind));
+                if (!dest.empty()) s.folders.push_back(dest / kind);
+            }
         }
     }
 
@@ -295,7 +299,7 @@ public:
     }
 
     // The folder, links in its parent resolved, if it is one of the scopes'
-    // kind folders itself rather than a link to somewhere else.
+    // kind folders itself: neither a link nor where a kind folder's link leads.
     std::optional<fs::path> kindFolder(const std::string& text) const {
         const fs::path folder(text);
         if (!folder.is_absolute() || !plainName(folder)) return std::nullopt;
@@ -305,7 +309,7 @@ public:
         if (parent.empty()) return std::nullopt;
         const fs::path kind = parent / folder.filename();
         for (const auto& s : scopes_)
-            if (std::find(s.kinds.begin(), s.kinds.end(), kind) != s.kinds.end()) return kind;
+            if (std::find(s.folders.begin(), s.folders.end(), kind) != s.folders.end()) return kind;
         return std::nullopt;
     }
 
@@ -313,6 +317,7 @@ private:
     struct Scope {
         fs::path top;
         std::vector<fs::path> kinds;
+        std::vector<fs::path> folders;  // the kind folders themselves, never where a link leads
     };
     static bool plainName(const fs::path& p) {
         const auto name = p.filename();

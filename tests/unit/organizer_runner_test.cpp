@@ -284,8 +284,8 @@ TEST_F(RunnerTest, UndoTrustsOnlyRecordsAndMovesTheTidyCouldHaveMade) {
           {{"from", (docs() / "deeper" / "c.pdf").string()}, {"dest", (docs() / "c.pdf").string()}},
           {{"from", (desk() / "c.pdf").string()}, {"dest", (docs() / ".." / "📄 Docs" / "c.pdf").string()}}}},
         {"createdFolders",
-         {autostart.string(), video.string(), otherScope.string(), (video / ".." / "🎬 Video").string(), desk().string(),
-          "📄 Docs", 7}}};
+         {autostart.string(), video.string(), elsewhere.string(), otherScope.string(),
+          (video / ".." / "🎬 Video").string(), desk().string(), "📄 Docs", 7}}};
     fake::writeText(organizer() / "files-tidy-2099-01-01-0000.json", planted.dump());  // newest by name, but not yet
     fake::writeText(organizer() / "files-tidy-latest.json", planted.dump());
     const std::string stem = "files-tidy-" + orgStamp(clock.now()) + "_007";
