@@ -285,13 +285,13 @@
       var v = coach.view, b = v.lastBlock, s = coach.state.session;
       var title = v.taskDone ? 'Task done' : b && b.practice ? 'Practice done' : b && b.completed ? 'Block complete' : 'Block ended';
       var kids = [header(title)];
-      if (v.taskDone) kids.push(h('p', null, ['“', userText(v.taskDone.title), '”'], v.taskDone.hq ? ' is marked done in your workspace’s task inbox.' : ' is done.'));
+      if (v.taskDone) kids.push(h('p', null, '“', userText(v.taskDone.title), '”', v.taskDone.hq ? ' is marked done in your workspace’s task inbox.' : ' is done.'));
       if (b) {
         kids.push(h('p', null, U.minutes(b.focused) + ' focused', b.task ? [' on “', userText(b.task), '”'] : null, ', ' + U.clock(b.s) + '–' + U.clock(b.e) + '.'));
         if (b.practice) kids.push(h('p', { class: 'muted small' }, 'Practice blocks are not logged or counted.'));
         else if (b.p && v.lastLogged) kids.push(h('p', { class: 'muted small' }, 'Logged to ', userText(coach.projectName(b.p)), ' in your time log.'));
         else if (b.p) kids.push(h('p', { class: 'muted small' }, 'Less than a minute of work, so not in your time log.'));
-        else if (!b.p) kids.push(h('p', { class: 'muted small' }, 'No project, so it counts on your path but not in the time log.'));
+        else kids.push(h('p', { class: 'muted small' }, 'No project, so it counts on your path but not in the time log.'));
       }
       if (v.beltUp) kids.push(h('div', { class: 'belt-now note' }, svg(O.frog(v.beltUp.color)),
         h('div', null, h('b', null, v.beltUp.name + ' belt earned!'), h('div', { class: 'small' }, 'For ' + v.beltUp.hours + ' hours of focused time.'))));
