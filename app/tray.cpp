@@ -35,7 +35,7 @@ Tray::~Tray() {
 
 std::vector<MenuItem> Tray::trayMenu() {
     return {
-        pageItem("Open the dojo  (Ctrl+Alt+B)", "open"),
+        pageItem("Open your tavik’s card  (Ctrl+Alt+B)", "open"),
         sessionItem("✓ Current task done", "done"),
         sessionItem("☕ 5-minute tea break", "break"),
         sessionItem("End session", "end"),

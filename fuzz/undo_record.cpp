@@ -1,9 +1,10 @@
 // Record reading for undo: whatever a record in the records folder says,
 // undo only ever moves a file back from a kind folder of a scope to that
-// scope's top level.
+// scope's top level, and takes away no folder but an empty kind folder.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "fuzz_support.h"
 #include "organizer/org_runner.h"
@@ -29,10 +30,21 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
             fs::create_directories(kRoot / folder);
         std::ofstream(kRoot / "home/Downloads/📄 Docs/a.pdf") << "a";
         std::ofstream(kRoot / "outside/x.desktop") << "x";
+        fs::create_directories(kRoot / "outside/empty");
+        fs::create_directory_symlink(kRoot / "outside/empty", kRoot / "home/Downloads/🎬 Video");
         return true;
     }();
     (void)made;
     const fs::path home = kRoot / "home";
+    // The one folder undo may take away; made again for every input.
+    const fs::path removable = home / "Documents/📸 Images";
+    fs::create_directories(removable);
+    const auto everything = [] {
+        std::set<fs::path> out;
+        for (const auto& e : fs::recursive_directory_iterator(kRoot)) out.insert(e.path());
+        return out;
+    };
+    const auto before = everything();
     const ostrel::TidyRequest undo{"undo",
                                    ostrel::orgScopes({"desktop", "downloads", "documents"},
                                                      {home / "Desktop", home / "Downloads", home / "Documents"},
@@ -52,5 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     };
     FixedClock clock;
     ostrel::orgAnswer(undo, clock, refuse);
+    const auto after = everything();
+    for (const auto& path : before) FUZZ_CHECK(after.contains(path) || path == removable);
     return 0;
 }

@@ -1,8 +1,11 @@
 #include "organizer/org_runner.h"
 
+#include <fcntl.h>
 #include <glib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <deque>
 #include <mutex>
@@ -14,6 +17,7 @@
 #include "organizer/org_report.h"
 #include "platform/files.h"
 #include "platform/local_time.h"
+#include "platform/unique_fd.h"
 
 namespace ostrel {
 namespace {
@@ -21,6 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kRecordPrefix = "files-tidy-";
+constexpr const char* kCreatedFolders = "createdFolders";
 constexpr size_t kFirstBatch = 256;
 constexpr size_t kLargestBatch = 1024;
 
@@ -65,35 +70,6 @@ std::string listText(const std::vector<const std::string*>& items) {
     return out;
 }
 
-// The record is kept current while the run goes: before each batch of
-// moves it lists what is done and, under "pending", what is about to be
-// done, so that a run cut short by a crash or a power cut can still be
-// undone in full. The last write has the plain record with no "pending".
-// Each move is written out once and the record put together from those
-// texts, so keeping it current costs little more than the disk writes.
-class RunRecord {
-public:
-    RunRecord(std::optional<fs::path> stem, const Clock& clock, const Json& left)
-        : stem_(std::move(stem)), clock_(clock), left_(left.dump()) {}
-
-    void write(const std::vector<const std::string*>& moved, const std::vector<const std::string*>& failed,
-               const std::vector<const std::string*>* pending = nullptr) const {
-        if (!stem_) return;
-        std::string text = "{\n  \"date\": " + Json(millis(clock_.now())).dump() +
-                           ",\n  \"moved\": " + listText(moved) + ",\n  \"failed\": " + listText(failed) +
-                           ",\n  \"left\": " + left_ + ",\n  \"undone\": false";
-        if (pending) text += ",\n  \"pending\": " + listText(*pending);
-        writeFileAtomically(stem_->string() + ".json", text + "\n}\n");
-    }
-
-    std::string reportPath() const { return stem_ ? stem_->string() + ".md" : ""; }
-
-private:
-    std::optional<fs::path> stem_;
-    const Clock& clock_;
-    std::string left_;
-};
-
 // Carries out the moves of a plan in order, each failure kept with its reason.
 class Runner {
 public:
@@ -101,6 +77,9 @@ public:
         texts_.reserve(moves.size());
         for (const auto& m : moves) texts_.push_back(m.text());
     }
+
+    // Called once a kind folder is made, before anything moves into it.
+    void onFolderMade(std::function<void()> made) { folderMade_ = std::move(made); }
 
     void carry(size_t index) {
         const OrgMove& m = moves_[index];
@@ -116,11 +95,8 @@ public:
         return out;
     }
     const std::vector<const std::string*>& movedTexts() const { return movedTexts_; }
-    std::vector<const std::string*> failedTexts() const {
-        std::vector<const std::string*> out;
-        for (const auto& f : failedTexts_) out.push_back(&f);
-        return out;
-    }
+    std::vector<const std::string*> failedTexts() const { return pointers(failedTexts_); }
+    std::vector<const std::string*> createdTexts() const { return pointers(createdTexts_); }
 
     std::vector<Json> moved() const {
         std::vector<Json> out;
@@ -131,12 +107,22 @@ public:
     const std::vector<Json>& failed() const { return failed_; }
 
 private:
+    static std::vector<const std::string*> pointers(const std::deque<std::string>& texts) {
+        std::vector<const std::string*> out;
+        for (const auto& t : texts) out.push_back(&t);
+        return out;
+    }
+
     std::optional<std::string> makeFolder(const std::string& folder) {
         if (made_.contains(folder)) return std::nullopt;
         std::error_code ec;
-        fs::create_directories(folder, ec);
+        const bool created = fs::create_directories(folder, ec);
         if (ec) return ec.message();
         made_.insert(folder);
+        if (created) {
+            createdTexts_.push_back(compact(Json(folder)));
+            if (folderMade_) folderMade_();
+        }
         return std::nullopt;
     }
 
@@ -149,12 +135,45 @@ private:
 
     const std::vector<OrgMove>& moves_;
     const OrgMover& move_;
+    std::function<void()> folderMade_;
     std::vector<std::string> texts_;
     std::vector<size_t> moved_;
     std::vector<const std::string*> movedTexts_;
     std::vector<Json> failed_;
     std::deque<std::string> failedTexts_;  // stays put while it grows
+    std::deque<std::string> createdTexts_;
     std::unordered_set<std::string> made_;
+};
+
+// The record is kept current while the run goes: before each batch of
+// moves it lists what is done and, under "pending", what is about to be
+// done, so that a run cut short by a crash or a power cut can still be
+// undone in full. The last write has the plain record with no "pending".
+// Each move is written out once and the record put together from those
+// texts, so keeping it current costs little more than the disk writes.
+// A kind folder the run makes is listed before anything moves into it, so
+// undo can take away every one it emptied and none that was there before.
+class RunRecord {
+public:
+    RunRecord(std::optional<fs::path> stem, const Clock& clock, const Json& left)
+        : stem_(std::move(stem)), clock_(clock), left_(left.dump()) {}
+
+    void write(const Runner& runner, const std::vector<const std::string*>* pending = nullptr) const {
+        if (!stem_) return;
+        std::string text = "{\n  \"date\": " + Json(millis(clock_.now())).dump() +
+                           ",\n  \"moved\": " + listText(runner.movedTexts()) +
+                           ",\n  \"failed\": " + listText(runner.failedTexts()) + ",\n  \"left\": " + left_ +
+                           ",\n  \"undone\": false,\n  \"" + kCreatedFolders + "\": " + listText(runner.createdTexts());
+        if (pending) text += ",\n  \"pending\": " + listText(*pending);
+        writeFileAtomically(stem_->string() + ".json", text + "\n}\n");
+    }
+
+    std::string reportPath() const { return stem_ ? stem_->string() + ".md" : ""; }
+
+private:
+    std::optional<fs::path> stem_;
+    const Clock& clock_;
+    std::string left_;
 };
 
 // A JSON list that takes the values over instead of copying them.
@@ -189,13 +208,15 @@ Json orgCarryOut(const OrgPlan& plan, const std::optional<fs::path>& organizer, 
     const Json left = orgLeftJson(plan.left);
     const RunRecord record(recordStem(organizer, clock), clock, left);
     Runner runner(plan.moves, move);
+    std::vector<const std::string*> pending;
+    runner.onFolderMade([&] { record.write(runner, &pending); });
     for (size_t at = 0, batch = kFirstBatch; at < plan.moves.size(); batch = std::min(batch * 4, kLargestBatch)) {
         const size_t end = std::min(plan.moves.size(), at + batch);
-        const auto pending = runner.texts(at, end);
-        record.write(runner.movedTexts(), runner.failedTexts(), &pending);
+        pending = runner.texts(at, end);
+        record.write(runner, &pending);
         for (; at < end; ++at) runner.carry(at);
     }
-    record.write(runner.movedTexts(), runner.failedTexts());
+    record.write(runner);
     std::vector<Json> moved = runner.moved();
     const std::string report = record.reportPath();
     if (!report.empty()) writeFileAtomically(report, orgReport(moved, runner.failed(), plan.left, clock.now()));
@@ -257,8 +278,12 @@ class MoveBounds {
 public:
     explicit MoveBounds(const std::vector<OrgScope>& scopes) {
         for (const auto& scope : scopes) {
-            Scope& s = scopes_.emplace_back(Scope{resolved(scope.src), {}});
-            for (const auto& kind : orgKindFolders(scope.claude)) s.kinds.push_back(resolved(scope.dest / kind));
+            Scope& s = scopes_.emplace_back(Scope{resolved(scope.src), {}, {}});
+            const fs::path dest = resolved(scope.dest);
+            for (const auto& kind : orgKindFolders(scope.claude)) {
+                s.kinds.push_back(resolved(scope.dest / kind));
+                if (!dest.empty()) s.folders.push_back(dest / kind);
+            }
         }
     }
 
@@ -273,10 +298,26 @@ public:
         });
     }
 
+    // The folder, links in its parent resolved, if it is one of the scopes'
+    // kind folders itself: neither a link nor where a kind folder's link leads.
+    std::optional<fs::path> kindFolder(const std::string& text) const {
+        const fs::path folder(text);
+        if (!folder.is_absolute() || !plainName(folder)) return std::nullopt;
+        std::error_code ec;
+        if (fs::symlink_status(folder, ec).type() != fs::file_type::directory) return std::nullopt;
+        const fs::path parent = resolved(folder.parent_path());
+        if (parent.empty()) return std::nullopt;
+        const fs::path kind = parent / folder.filename();
+        for (const auto& s : scopes_)
+            if (std::find(s.folders.begin(), s.folders.end(), kind) != s.folders.end()) return kind;
+        return std::nullopt;
+    }
+
 private:
     struct Scope {
         fs::path top;
         std::vector<fs::path> kinds;
+        std::vector<fs::path> folders;  // the kind folders themselves, never where a link leads
     };
     static bool plainName(const fs::path& p) {
         const auto name = p.filename();
@@ -301,6 +342,25 @@ void restore(const Json& entries, const MoveBounds& bounds, const OrgMover& move
             continue;
         }
         if (occupied(*dest) && !occupied(*from) && !move(*dest, *from)) ++out.restored;
+    }
+}
+
+// The kind folders the run made go once undo has emptied them. rmdir
+// refuses a folder that holds anything, and one that is a link, at the
+// moment of removal, whatever happened since the check.
+void removeCreatedFolders(const Json& record, const MoveBounds& bounds) {
+    const Json* created = member(record, kCreatedFolders);
+    if (!created || !created->is_array()) return;
+    for (const auto& entry : *created) {
+        if (!entry.is_string()) continue;
+        const auto folder = bounds.kindFolder(entry.get_ref<const std::string&>());
+        if (!folder) {
+            g_debug("undo keeps %s: not a kind folder of the tidy", compact(entry).c_str());
+            continue;
+        }
+        UniqueFd parent(::open(folder->parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (parent.ok() && ::unlinkat(parent.get(), folder->filename().c_str(), AT_REMOVEDIR) != 0)
+            g_debug("undo keeps %s: %s", folder->c_str(), g_strerror(errno));
     }
 }
 
@@ -345,6 +405,7 @@ Json undoAnswer(const TidyRequest& request, const Clock& clock, const OrgMover& 
         // A run that was cut short lists what it was about to move.
         if (const Json* pending = member(record, "pending"); isListOfObjects(pending))
             restore(*pending, bounds, move, done);
+        removeCreatedFolders(record, bounds);
         record["undone"] = true;
         if (auto bytes = writeJsonDocument(record, 2)) writeFileAtomically(path, *bytes);
         reportRefused(path, done.refused);

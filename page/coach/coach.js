@@ -40,7 +40,7 @@
     this.view = {
       card: null, mode: 'normal', hidden: false, bubble: null,
       previewUntil: 0, whackAt: 0, dojoAt: 0,
-      draft: null, error: '', lastBlock: null, summary: null, beltUp: null, taskDone: null,
+      draft: null, error: '', lastBlock: null, lastLogged: false, summary: null, beltUp: null, taskDone: null,
       tidy: { phase: 'idle', scopes: null, result: null },
       sweep: null, sweepUnread: false, rulesBefore: null
     };
@@ -275,6 +275,7 @@
     if (!b || b.phase !== 'run') return null;
     var before = P.beltFor(P.stats(st.blocks, st.carry, e).total);
     var focused = completed ? b.planned : this.focused(b, e);
+    var logged = false;
     var rec = { s: b.s, e: e, p: s.project, task: s.task ? s.task.title : '', taskId: s.task && s.task.hq ? s.task.id : '',
       planned: b.planned, focused: focused, completed: completed, practice: b.practice };
     s.block = null;
@@ -295,8 +296,12 @@
         var entry = { p: s.project, s: workEnd - worked, e: workEnd };
         if (rec.task) entry.note = rec.task;
         this.send({ t: 'timelog', entry: entry });
+        logged = true;
       }
     }
+    // The card says whether it went to the time log: a block mostly paused
+    // can span minutes and still hold less than one of work.
+    this.view.lastLogged = logged;
     var after = P.beltFor(P.stats(st.blocks, st.carry, e).total);
     this.view.beltUp = after.index > before.index ? after.belt : null;
     this.view.lastBlock = rec;

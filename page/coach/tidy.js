@@ -12,7 +12,7 @@
     music: ['Music / DJ / DAW files', 'Projects, samples and stems break when moved.'],
     archive: ['Zips and archives', 'Unpack or file them yourself; they often hold a project.'],
     recent: ['From the last 24 hours', 'Recent files are probably still in use.'],
-    linked: ['Linked from your HQ', 'Your dashboard, CLAUDE.md or task inbox points at them.'],
+    linked: ['Linked from your HQ', 'Your HQ (the dashboard in your workspace folder), CLAUDE.md or task inbox points at them.'],
     workspace: ['Workspace files', 'Notes, scripts and config that tools expect where they are.'],
     inprogress: ['Still downloading', 'Moving a partial download would break it.'],
     folders: ['Folders (never moved)', 'Only loose files are tidied.']

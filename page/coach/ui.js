@@ -79,6 +79,9 @@
   function btn(label, onclick, cls, extra) {
     return h('button', Object.assign({ type: 'button', class: 'btn ' + (cls || ''), onclick: onclick }, extra || {}), label);
   }
+  // Names and titles the user or their tools wrote, in any script: each
+  // takes its own direction and leaves the sentence around it alone.
+  function userText(text) { return h('bdi', { dir: 'auto' }, text); }
   function svg(markup) { var d = h('span'); d.innerHTML = markup; return d.firstChild; }
 
   // Addresses in text become links that open in the user's browser.
@@ -201,7 +204,7 @@
       var run = coach.running;
       var projSel = h('select', { id: 'project', onchange: function (e) { coach.setDraft({ project: e.target.value }); render(true); } },
         h('option', { value: '', selected: !d.project }, coach.projects.length ? 'No project (not in your time log)' : 'No projects in your time log'),
-        coach.projects.map(function (p) { return h('option', { value: p.key, selected: d.project === p.key }, p.name); }));
+        coach.projects.map(function (p) { return h('option', { value: p.key, selected: d.project === p.key, dir: 'auto' }, p.name); }));
       var lengths = h('div', { class: 'seg', role: 'radiogroup', 'aria-label': 'Block length' },
         S.LENGTHS.map(function (m) {
           return h('label', null, h('input', { type: 'radio', name: 'mins', id: 'mins-' + m, value: String(m), checked: d.mins === m,
@@ -224,7 +227,7 @@
         taskCount(h('p', { class: 'hint count', id: 'task-count', 'aria-live': 'polite' }), d.text),
         h('label', { class: 'field', for: 'project' }, 'Project'),
         projSel,
-        run ? h('p', { class: 'note small' }, 'Your time log is timing “' + run.name + '” right now' + (run.s ? ' (since ' + U.clock(run.s) + ')' : '') + '. ' +
+        run ? h('p', { class: 'note small' }, 'Your time log is timing “', userText(run.name), '” right now' + (run.s ? ' (since ' + U.clock(run.s) + ')' : '') + '. ' +
           (d.project === run.p ? 'It keeps that time, so this block will not be logged twice.' : 'Pick it here if this block is part of it.')) : null,
         h('label', { class: 'field', id: 'mins-label' }, 'Length'),
         lengths,
@@ -255,7 +258,7 @@
       var b = coach.blockInfo();
       if (!b) return cards.home.build();
       return [header(b.held ? 'Block paused' : b.practice ? 'Practice block' : 'In a block'),
-        h('p', { class: 'muted' }, h('span', { dir: 'auto' }, b.task || 'Your task'), b.project ? ' · ' + b.project : ''),
+        h('p', { class: 'muted' }, h('span', { dir: 'auto' }, b.task || 'Your task'), b.project ? [' · ', userText(b.project)] : null),
         h('div', { class: 'big', 'data-live': 'left', 'aria-label': 'Time left' }, U.countdown(b.remaining)),
         h('div', { class: 'bar', role: 'progressbar', 'aria-label': 'Block progress', 'aria-valuemin': '0', 'aria-valuemax': '100' },
           h('i', { 'data-live': 'progress' })),
@@ -282,12 +285,13 @@
       var v = coach.view, b = v.lastBlock, s = coach.state.session;
       var title = v.taskDone ? 'Task done' : b && b.practice ? 'Practice done' : b && b.completed ? 'Block complete' : 'Block ended';
       var kids = [header(title)];
-      if (v.taskDone) kids.push(h('p', null, h('bdi', null, '“' + v.taskDone.title + '”'), v.taskDone.hq ? ' is marked done in your workspace’s task inbox.' : ' is done.'));
+      if (v.taskDone) kids.push(h('p', null, '“', userText(v.taskDone.title), '”', v.taskDone.hq ? ' is marked done in your workspace’s task inbox.' : ' is done.'));
       if (b) {
-        kids.push(h('p', null, U.minutes(b.focused) + ' focused', b.task ? [' on ', h('bdi', null, '“' + b.task + '”')] : null, ', ' + U.clock(b.s) + '–' + U.clock(b.e) + '.'));
+        kids.push(h('p', null, U.minutes(b.focused) + ' focused', b.task ? [' on “', userText(b.task), '”'] : null, ', ' + U.clock(b.s) + '–' + U.clock(b.e) + '.'));
         if (b.practice) kids.push(h('p', { class: 'muted small' }, 'Practice blocks are not logged or counted.'));
-        else if (b.p && b.e - b.s >= U.MIN) kids.push(h('p', { class: 'muted small' }, 'Logged to ' + coach.projectName(b.p) + ' in your time log.'));
-        else if (!b.p) kids.push(h('p', { class: 'muted small' }, 'No project, so it counts on your path but not in the time log.'));
+        else if (b.p && v.lastLogged) kids.push(h('p', { class: 'muted small' }, 'Logged to ', userText(coach.projectName(b.p)), ' in your time log.'));
+        else if (b.p) kids.push(h('p', { class: 'muted small' }, 'Less than a minute of work, so not in your time log.'));
+        else kids.push(h('p', { class: 'muted small' }, 'No project, so it counts on your path but not in the time log.'));
       }
       if (v.beltUp) kids.push(h('div', { class: 'belt-now note' }, svg(O.frog(v.beltUp.color)),
         h('div', null, h('b', null, v.beltUp.name + ' belt earned!'), h('div', { class: 'small' }, 'For ' + v.beltUp.hours + ' hours of focused time.'))));
@@ -480,14 +484,14 @@
           })),
         h('h3', null, 'Time per project'),
         st.projects.length ? h('ul', { class: 'plist' }, st.projects.slice(0, 8).map(function (p) {
-          return h('li', null, h('span', null, p.name), h('span', { class: 'muted' }, U.minutes(p.ms)),
+          return h('li', null, h('span', { dir: 'auto' }, p.name), h('span', { class: 'muted' }, U.minutes(p.ms)),
             h('span', { class: 'bar' }, h('i', { style: 'width:' + Math.max(2, Math.round(100 * p.ms / maxProj)) + '%' })));
         })) : h('p', { class: 'muted small' }, 'Finish a block to start your path.'),
         h('h3', null, 'Last blocks'),
         st.recent.length ? h('ul', { class: 'recent' }, st.recent.map(function (r) {
           return h('li', null, h('b', { dir: 'auto' }, r.task), h('br'),
-            h('span', { class: 'muted small' }, U.dayKey(r.s) + ' ' + U.clock(r.s) + ' · ' + U.minutes(r.focused) +
-              (r.project ? ' · ' + r.project : '') + (r.completed ? '' : ' · ended early')));
+            h('span', { class: 'muted small' }, U.dayKey(r.s) + ' ' + U.clock(r.s) + ' · ' + U.minutes(r.focused),
+              r.project ? [' · ', userText(r.project)] : null, r.completed ? '' : ' · ended early'));
         })) : h('p', { class: 'muted small' }, 'No blocks yet.')];
     }
   };
@@ -496,7 +500,7 @@
     return groups.map(function (g) {
       return h('details', { class: 'group' }, h('summary', null, g.to + ' (' + g.count + ')'),
         h('ul', null, g.items.map(function (m) {
-          return h('li', null, m.name, h('span', { class: 'muted' }, ' from ' + m.from + (m.note ? ' · ' + m.note : '')));
+          return h('li', null, userText(m.name), h('span', { class: 'muted' }, ' from ' + m.from + (m.note ? ' · ' + m.note : '')));
         }), g.more ? h('li', { class: 'muted' }, 'and ' + g.more + ' more') : null));
     });
   }
@@ -510,9 +514,9 @@
 
   function sweepBlock(sw) {
     var d = sw.data;
-    return [h('p', null, h('b', null, d.title), d.when ? h('span', { class: 'muted' }, ' · ' + d.when) : null),
-      d.summary ? h('p', null, linkify(d.summary)) : null,
-      d.items.length ? h('ul', null, d.items.map(function (t) { return h('li', null, linkify(t)); }),
+    return [h('p', null, h('b', { dir: 'auto' }, d.title), d.when ? h('span', { class: 'muted' }, ' · ' + d.when) : null),
+      d.summary ? h('p', { dir: 'auto' }, linkify(d.summary)) : null,
+      d.items.length ? h('ul', null, d.items.map(function (t) { return h('li', { dir: 'auto' }, linkify(t)); }),
         d.more ? h('li', { class: 'muted' }, 'and ' + d.more + ' more') : null) : null,
       d.count && d.count !== d.items.length ? h('p', { class: 'muted small' }, U.plural(d.count, 'item') + ' in this sweep.') : null,
       d.report ? btn('Open the sweep report', function () { coach.openReport(d.report); }, 'quiet') : null];
@@ -557,7 +561,7 @@
           ran.report ? btn('Undo this tidy', function () { coach.undoTidy(); }) : null,
           btn('Look again', function () { coach.planTidy(); }, 'quiet')));
         if (ran.failed.length) body.push(h('h3', null, 'Couldn’t move (' + ran.failed.length + ')'),
-          h('ul', null, ran.failed.map(function (f) { return h('li', null, f.name + ': ' + f.error); })));
+          h('ul', null, ran.failed.map(function (f) { return h('li', null, userText(f.name), ': ' + f.error); })));
         body.push(ran.groups.length ? h('h3', null, 'Where things went') : null, groupList(ran.groups), leftList(ran.left));
       }
       if (t.phase === 'undone' && r) {
@@ -592,7 +596,8 @@
     var v = coach.view, preview = v.mode === 'preview';
     var b = coach.blockInfo();
     var task = preview ? 'Your task, big and clear' : (b && b.task) || 'Your task';
-    var meta = preview ? 'This is how a block begins. Closing in ' : (b ? b.mins + ' minutes' + (b.project ? ' · ' + b.project : '') + (b.practice ? ' · practice' : '') : '');
+    var meta = preview ? 'This is how a block begins. Closing in '
+      : b ? [b.mins + ' minutes', b.project ? [' · ', userText(b.project)] : null, b.practice ? ' · practice' : ''] : '';
     return h('div', { class: 'dojo-in', role: 'dialog', 'aria-modal': 'true', 'aria-labelledby': 'dojo-task' },
       h('div', { class: 'dojo-kicker' }, preview ? 'Dojo preview' : 'The dojo'),
       h('div', { class: 'dojo-task', id: 'dojo-task', dir: 'auto' }, task),

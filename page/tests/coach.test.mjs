@@ -140,6 +140,19 @@ test('a paused block stops its clock until resumed', async (t) => {
     assert.equal(c.state.blocks[0].focused, 10 * MIN);
   });
 
+  await t.test('a block mostly paused holds too little work to log, and its card says so', () => {
+    for (const [worked, logged] of [[40000, false], [MIN, true]]) {
+      const host = running({ mins: 25 });
+      const c = host.coach;
+      host.advance(worked);
+      c.pauseBlock();
+      host.advance(10 * MIN);
+      c.endSession();
+      assert.equal(host.of('timelog').length, logged ? 1 : 0, `${worked} ms worked`);
+      assert.equal(c.view.lastLogged, logged, `${worked} ms worked`);
+    }
+  });
+
   await t.test('a paused block is still paused after a restart, and resumes where it stopped', () => {
     const a = running({ mins: 25 });
     a.advance(8 * MIN);

@@ -54,7 +54,7 @@ std::optional<int> runCommandLine(int& argc, char**& argv) {
         {"version", 'V', 0, G_OPTION_ARG_NONE, &version, "Print the version and exit", nullptr},
         {"autostart", 0, 0, G_OPTION_ARG_STRING, &autostart, "Start Ostrel at login, or stop doing so", "on|off"},
         {"action", 0, 0, G_OPTION_ARG_STRING, &action,
-         "Ask the running Ostrel to show its panel, open the dojo (as Ctrl+Alt+B does) or strike (as Space does)",
+         "Ask the running Ostrel to show its panel, open its card (as Ctrl+Alt+B does) or strike (as Space does)",
          "show|block|space"},
         {},
     };

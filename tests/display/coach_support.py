@@ -194,10 +194,10 @@ class CoachTest(DesktopTest):
         self.desktop.run("xdotool", "type", "--delay", "20", text)
 
     def open_home_card(self, app, talk):
-        """Clicks the frog with nothing open, and waits for the dojo card to take the keyboard."""
+        """Clicks the frog with nothing open, and waits for the home card to take the keyboard."""
         talk.set_mark()
         self.click_rect(app, FROG)
-        talk.wait("key", "the dojo card to ask for the keyboard")
+        talk.wait("key", "the home card to ask for the keyboard")
         card = self.wait_card_at_rest(app, talk)
         self.wait_keyboard(app)
         return card

@@ -63,7 +63,7 @@ class Companion(CoachTest):
         self.assertFalse(self.takes_click_at(app, x - 20, y + fh // 2))
         self.assertFalse(self.takes_click_at(app, 220, 300))
 
-        # A second click opens the dojo card, which takes the keyboard.
+        # A second click opens the home card, which takes the keyboard.
         card = self.open_home_card(app, talk)
         self.assertTrue(inside(card, (0, 0, w, h)))
         self.wait_clickable(app, card)
@@ -187,15 +187,15 @@ class Flows(CoachTest):
         summary = self.wait_card_at_rest(app, talk)
         self.screenshot(app, "session-summary", painted_at=(220, summary[1] + 3))
 
-    def press_on_dojo_card(self, app, talk, tabs):
-        """Presses one of the dojo card's buttons: `tabs` on from the first, which has the focus."""
+    def press_on_home_card(self, app, talk, tabs):
+        """Presses one of the home card's buttons: `tabs` on from the first, which has the focus."""
         self.open_home_card(app, talk)
         talk.set_mark()
         self.keys(*["Tab"] * tabs, "Return")
 
     def test_a_practice_block_takes_the_panel_and_escape_backs_out(self):
         app, talk = self.start_coach(WELCOMED)
-        self.press_on_dojo_card(app, talk, 1)
+        self.press_on_home_card(app, talk, 1)
         talk.wait("takeover", "the dojo takeover", on=True, hide=False)
         talk.wait("strike", "the strike to be armed", on=True)
         self.wait_full_panel_hits(app, talk)
@@ -212,18 +212,18 @@ class Flows(CoachTest):
 
     def test_the_takeover_preview_closes_by_itself(self):
         app, talk = self.start_coach(WELCOMED)
-        self.press_on_dojo_card(app, talk, 2)
+        self.press_on_home_card(app, talk, 2)
         talk.wait("takeover", "the preview", on=True, hide=False)
         self.wait_full_panel_hits(app, talk)
         self.screenshot(app, "dojo-preview", painted_at=(220, 5))
         talk.wait("takeover", "the preview to end by itself", on=False)
         self.assertNotIn("strike", talk.types(), "a preview armed the strike")
         self.assertIsNone((self.session.state() or {}).get("session"), "a preview started a session")
-        # The dojo card it came from is back, and takes clicks again.
+        # The home card it came from is back, and takes clicks again.
         self.wait_card_at_rest(app, talk)
 
     def open_view(self, app, talk, tabs):
-        """Opens one of the dojo card's views by keyboard, and waits for it to settle."""
+        """Opens one of the home card's views by keyboard, and waits for it to settle."""
         self.open_home_card(app, talk)
         talk.set_mark()
         self.keys(*["Tab"] * tabs, "Return")
@@ -236,7 +236,7 @@ class Flows(CoachTest):
         self.keys("Escape")
         self.wait_no_card(talk)
 
-    def test_the_views_behind_the_dojo_card(self):
+    def test_the_views_behind_the_home_card(self):
         app, talk = self.start_coach(with_history())
 
         rules = self.open_view(app, talk, 3)

@@ -8,7 +8,7 @@ from harness import gi_python, spawn, stop_group, wait_for
 from shell_support import ShellTest
 
 MENU = [
-    "Open the dojo  (Ctrl+Alt+B)", "✓ Current task done", "☕ 5-minute tea break", "End session", None,
+    "Open your tavik’s card  (Ctrl+Alt+B)", "✓ Current task done", "☕ 5-minute tea break", "End session", None,
     "Show / hide your tavik", "Practice a block", "Preview the dojo takeover", "House rules…",
     "Your path (belts + stats)…", "Tidy my files / inbox report…", None,
     "Refresh tasks from Corvant HQ", "Choose CLAUDE folder…", "Read page addresses (Accessibility)…",

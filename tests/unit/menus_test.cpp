@@ -22,7 +22,7 @@ protected:
 
 TEST_F(MenusTest, TrayMenuHoldsEveryItemInOrder) {
     const std::vector<MenuItem> expected = {
-        {"Open the dojo  (Ctrl+Alt+B)", A::MenuCommand, "open", ""},
+        {"Open your tavik’s card  (Ctrl+Alt+B)", A::MenuCommand, "open", ""},
         {"✓ Current task done", A::MenuCommand, "done", "", false, true},
         {"☕ 5-minute tea break", A::MenuCommand, "break", "", false, true},
         {"End session", A::MenuCommand, "end", "", false, true},
@@ -82,7 +82,7 @@ TEST_P(MenuCommandTest, HandsTheKeyToThePageAndFocusesThePanelForWhatTakesInput)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKey, MenuCommandTest,
-                         ::testing::Values(CommandCase{"Open the dojo  (Ctrl+Alt+B)", "open", true},
+                         ::testing::Values(CommandCase{"Open your tavik’s card  (Ctrl+Alt+B)", "open", true},
                                            CommandCase{"✓ Current task done", "done", false},
                                            CommandCase{"☕ 5-minute tea break", "break", false},
                                            CommandCase{"End session", "end", false},

@@ -88,6 +88,7 @@ TEST_F(RunnerTest, ARunMovesWritesItsRecordAndReportAndAnswers) {
     EXPECT_EQ(r["left"], Json({{"music", 1}}));
     EXPECT_EQ(r["undone"], false);
     EXPECT_FALSE(r.contains("pending")) << "the finished record is the plain one";
+    EXPECT_EQ(r["createdFolders"], Json({docs().string(), (down() / "🗂 To Review").string()}));
     EXPECT_DOUBLE_EQ(r["date"].get<double>(), clock.seconds() * 1000);
     EXPECT_NE(readFile(organizer() / (stem + ".json"))->find("\n  \"moved\""), std::string::npos) << "pretty-printed";
 
@@ -161,12 +162,46 @@ TEST_F(RunnerTest, UndoWalksBackOneRunAtATimeNewestFirst) {
         EXPECT_EQ(answer("undo"), Json({{"kind", "undo"}, {"restored", 1}, {"failed", 0}})) << name;
         EXPECT_TRUE(fs::exists(desk() / name)) << name;
         EXPECT_FALSE(fs::exists(docs() / name)) << name;
+        // Only the first run made the folder, so only its undo takes it away.
+        EXPECT_EQ(fs::exists(docs()), name != std::string("one.pdf")) << name;
     }
     for (const auto& name : recordNames()) EXPECT_EQ(record(name)["undone"], true) << name;
     const auto before = tree();
     EXPECT_EQ(answer("undo")["restored"], 0);
     EXPECT_EQ(tree(), before);
-    EXPECT_TRUE(fs::is_directory(docs())) << "kind folders stay";
+}
+
+TEST_F(RunnerTest, UndoRemovesOnlyTheKindFoldersItsRunMadeAndLeftEmpty) {
+    const fs::path images = down() / "📸 Images", review = down() / "🗂 To Review";
+    fs::create_directories(review);  // the user's, or an earlier tidy's
+    fake::writeText(desk() / "a.pdf", "a");
+    fake::writeText(desk() / "b.jpg", "b");
+    fake::writeText(desk() / "Setup.dmg", "s");
+    answer("run");
+    EXPECT_EQ(record(recordNames()[0])["createdFolders"], Json({docs().string(), images.string()}));
+    fake::writeText(images / "since.txt", "put there after the run");
+
+    EXPECT_EQ(answer("undo")["restored"], 3);
+    EXPECT_FALSE(fs::exists(docs()));
+    EXPECT_EQ(*readFile(images / "since.txt"), "put there after the run");
+    EXPECT_TRUE(fs::is_directory(review)) << "empty, but there before the run";
+}
+
+// A run cut short by a crash is undone from the record as it stood, so a
+// folder has to be listed before the first file moves into it.
+TEST_F(RunnerTest, AFolderIsOnRecordBeforeAnyFileMovesIntoIt) {
+    fake::writeText(desk() / "a.pdf", "a");
+    fake::writeText(desk() / "b.jpg", "b");
+    std::vector<std::string> unlisted;
+    const OrgMover checking = [&](const std::string& from, const std::string& to) {
+        const Json r = record(recordNames().at(0));
+        const std::string folder = fs::path(to).parent_path().string();
+        const auto& listed = r["createdFolders"];
+        if (std::find(listed.begin(), listed.end(), folder) == listed.end()) unlisted.push_back(folder);
+        return orgMoveFile(from, to);
+    };
+    EXPECT_EQ(answer("run", checking)["moved"].size(), 2u);
+    EXPECT_EQ(unlisted, std::vector<std::string>{});
 }
 
 TEST_F(RunnerTest, TwoRunsInOneMinuteGetNamesThatSortInRunOrder) {
@@ -224,6 +259,7 @@ TEST_F(RunnerTest, UndoTakesAHandWrittenRecordWithAnUnusualUndone) {
     EXPECT_EQ(answer("undo")["restored"], 1);
     EXPECT_TRUE(fs::exists(desk() / "a.pdf"));
     EXPECT_EQ(record("files-tidy-2020-01-01-0000.json")["undone"], true);
+    EXPECT_TRUE(fs::is_directory(docs())) << "a record from before folders were listed removes none";
 }
 
 // The records folder is open to other tools: a planted record must not
@@ -235,11 +271,21 @@ TEST_F(RunnerTest, UndoTrustsOnlyRecordsAndMovesTheTidyCouldHaveMade) {
     fs::create_directories(autostart);
     fake::writeText(down() / "invoice.desktop", "[Desktop Entry]");
     fake::writeText(docs() / "c.pdf", "c");
+    // Empty folders it must not take away: outside the scopes, a kind
+    // folder that is a link (and where it leads), a kind folder of a scope
+    // this undo does not cover, and a scope's own top.
+    const fs::path elsewhere = temp / "elsewhere", video = down() / "🎬 Video";
+    const fs::path otherScope = temp / "home" / "Documents" / "📸 Images";
+    for (const auto& folder : {elsewhere, otherScope}) fs::create_directories(folder);
+    fs::create_directory_symlink(elsewhere, video);
     const Json planted{
         {"moved",
          {{{"from", (autostart / "invoice.desktop").string()}, {"dest", (down() / "invoice.desktop").string()}},
           {{"from", (docs() / "deeper" / "c.pdf").string()}, {"dest", (docs() / "c.pdf").string()}},
-          {{"from", (desk() / "c.pdf").string()}, {"dest", (docs() / ".." / "📄 Docs" / "c.pdf").string()}}}}};
+          {{"from", (desk() / "c.pdf").string()}, {"dest", (docs() / ".." / "📄 Docs" / "c.pdf").string()}}}},
+        {"createdFolders",
+         {autostart.string(), video.string(), elsewhere.string(), otherScope.string(),
+          (video / ".." / "🎬 Video").string(), desk().string(), "📄 Docs", 7}}};
     fake::writeText(organizer() / "files-tidy-2099-01-01-0000.json", planted.dump());  // newest by name, but not yet
     fake::writeText(organizer() / "files-tidy-latest.json", planted.dump());
     const std::string stem = "files-tidy-" + orgStamp(clock.now()) + "_007";
@@ -254,6 +300,9 @@ TEST_F(RunnerTest, UndoTrustsOnlyRecordsAndMovesTheTidyCouldHaveMade) {
     EXPECT_NE(report.find("## Not put back"), std::string::npos);
     EXPECT_NE(report.find("invoice.desktop"), std::string::npos);
     EXPECT_EQ(record("files-tidy-2099-01-01-0000.json").value("undone", false), false);
+    for (const auto& folder : {autostart, elsewhere, otherScope, desk()})
+        EXPECT_TRUE(fs::is_directory(folder)) << folder;
+    EXPECT_TRUE(fs::is_symlink(video));
 
     EXPECT_EQ(answer("undo")["restored"], 1);  // then the real run
     EXPECT_EQ(*readFile(desk() / "a.pdf"), "a");
