@@ -147,7 +147,7 @@ public:
             }
             XErrorTrap trap(*x_);
             XSelectInput(x_->display(), front, PropertyChangeMask | StructureNotifyMask);
-            auto app = describe(front);
+            auto app = viewable(front) ? describe(front) : std::nullopt;
             titleKnown_ = false;
             if (trap.sync() != Success || !app) {
                 if (front == active_) gone_ = front;
@@ -225,10 +225,21 @@ private:
         }
         if (event.type != PropertyNotify) return;
         const XPropertyEvent& p = event.xproperty;
-        if (p.window == x_->root() && p.atom == x_->atom("_NET_ACTIVE_WINDOW")) activeKnown_ = false;
+        // Written anew, the property may name a new window that was given
+        // the id of one gone before: the server hands ids out again.
+        if (p.window == x_->root() && p.atom == x_->atom("_NET_ACTIVE_WINDOW")) {
+            activeKnown_ = false;
+            gone_ = None;
+        }
         if (p.window == seen_.window && (p.atom == x_->atom("_NET_WM_NAME") || p.atom == XA_WM_NAME)) {
             titleKnown_ = false;
         }
+    }
+
+    // The window manager can name a window that is withdrawn or destroyed.
+    bool viewable(Window w) {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(x_->display(), w, &attributes) && attributes.map_state == IsViewable;
     }
 
     std::optional<RunningApp> describe(Window w) {

@@ -41,6 +41,11 @@ class Sampling(FocusTest):
         talk.set_mark()
         s = talk.wait(lambda m: m.get("t") == "sample", "the sample after that")["s"]
         self.assertNotEqual((s["app"], s["title"]), ("XTerm", "closing soon"))
+        # The server hands the closed window's id to the next client's window
+        # of the same shape, and the window manager names it active.
+        self.start_xterm("opened next")
+        talk.set_mark()
+        self.wait_sample(talk, "the next window in front", title="opened next")
 
     def test_a_window_hidden_and_shown_again_is_named_again(self):
         app, talk = self.start_effects()
