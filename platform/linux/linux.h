@@ -56,6 +56,10 @@ void attachShortcuts(Menus& menus, GtkWidget* webView);
 std::unique_ptr<HotKeys> makeHotKeys(XConnection* x);
 std::unique_ptr<Dialogs> makeDialogs();
 std::unique_ptr<Accessibility> makeAccessibility();
+// Finds the accessibility bus once for GTK and WebKit, before either asks:
+// both ask the session bus and wait for long. Where nothing answers in
+// time, they are given an address that fails at once.
+void findAccessibilityBus(bool x11);
 
 // Where settings and the bundled page live (XDG folders, OSTREL_INFO).
 SettingsPaths settingsPaths();
@@ -66,6 +70,15 @@ void keepSystemDataDirs();
 std::unique_ptr<LoginStart> makeLoginStart();
 std::filesystem::path autostartEntryPath();
 
+// The session bus, a reference of its own, or null when it did not answer
+// within a few seconds (the reason logged once).
+GDBusConnection* sessionBus();
+// A bus address where no one listens: a connection to it fails at once.
+constexpr const char* kNowhere = "unix:path=/dev/null";
+// Sets a variable for this process and the helpers it starts, and
+// remembers the user's own value for the applications it launches.
+void setForThisProcess(const char* variable, const char* value);
+void launchWithUsersEnvironment(GAppLaunchContext* context);
 // Owns the app's name on the session bus; false when another Ostrel holds it.
 bool claimSingleInstance();
 // Takes actions for the running Ostrel on the session bus.

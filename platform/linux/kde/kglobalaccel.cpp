@@ -126,9 +126,8 @@ KdeHotKey::~KdeHotKey() { owner_.release(id_); }
 }  // namespace
 
 std::unique_ptr<HotKeys> makeKdeHotKeys() {
-    g_autoptr(GError) error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (!bus) g_debug("no session bus for KDE's global shortcuts: %s", error->message);
+    GDBusConnection* bus = sessionBus();
+    if (!bus) g_debug("no session bus for KDE's global shortcuts");
     return std::make_unique<KdeHotKeys>(bus);
 }
 

@@ -1,0 +1,87 @@
+"""Services that take the connection and never answer: the app starts, answers and quits as if they were not there.
+
+The session bus itself can be such a service (a socket that accepts and says
+nothing), and so can any peer on a working bus: the tray's watcher, the
+accessibility bus launcher, a media player."""
+import json
+import os
+import signal
+import socket
+import subprocess
+import threading
+import time
+import unittest
+
+from focus_support import FocusTest
+from harness import HERE, gi_python, spawn, wait_for
+
+
+class FocusTestWithChecks(FocusTest):
+    def assert_answers_and_quits(self, app):
+        """The page's messages still reach the app, and SIGTERM ends it within two seconds."""
+        self.press(app, "flash")
+        wait_for(lambda: any('page message "flash"' in line for line in list(app.stderr_lines)),
+                 f"the app to take the page's messages\n{app.log}")
+        start = time.monotonic()
+        app.proc.send_signal(signal.SIGTERM)
+        app.proc.wait(timeout=10)
+        self.assertLess(time.monotonic() - start, 2.0, app.log)
+
+
+class SessionBusThatNeverAnswers(FocusTestWithChecks):
+    def setUp(self):
+        super().setUp()
+        path = os.path.join(self.session.tmp, "mute-bus.sock")
+        self.server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.server.bind(path)
+        self.server.listen(16)
+        self.accepted = []
+        threading.Thread(target=self.accept, daemon=True).start()
+        self.addCleanup(self.close_all)
+        self.session.env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={path}"
+
+    def accept(self):
+        while True:
+            try:
+                self.accepted.append(self.server.accept()[0])
+            except OSError:
+                return
+
+    def close_all(self):
+        self.server.close()
+        for conn in self.accepted:
+            conn.close()
+
+    def test_the_app_starts_without_it_answers_and_quits(self):
+        start = time.monotonic()
+        app, talk = self.start_effects()
+        self.assertTrue(self.accepted, "the app never tried the bus")
+        self.assertLess(time.monotonic() - start, 15.0, app.log)
+        self.assertTrue(any("no session bus: it did not answer" in line for line in app.stderr_lines), app.log)
+        self.assert_answers_and_quits(app)
+
+
+class PeersThatNeverAnswer(FocusTestWithChecks):
+    NAMES = ["org.kde.StatusNotifierWatcher", "org.a11y.Bus", "org.mpris.MediaPlayer2.mute"]
+
+    def setUp(self):
+        super().setUp()
+        peer = spawn([gi_python(), os.path.join(HERE, "mute_peer.py")] + self.NAMES, self.session.env,
+                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.session.procs.append(peer)
+        self.assertEqual(peer.stdout.readline().strip(), "ready")
+        # Asks the accessibility launcher at start, as after the user's earlier yes.
+        os.makedirs(os.path.join(self.session.config, "ostrel"), exist_ok=True)
+        with open(os.path.join(self.session.config, "ostrel", "defaults.json"), "w") as f:
+            json.dump({"readPageAddresses": "on"}, f)
+
+    def test_the_tray_the_accessibility_switch_and_media_hold_nothing(self):
+        app, talk = self.start_effects()
+        self.press(app, "takeover")  # pauses media: the player is asked and never answers
+        wait_for(lambda: any('page message "takeover"' in line for line in list(app.stderr_lines)),
+                 f"the takeover to reach the app\n{app.log}")
+        self.assert_answers_and_quits(app)
+
+
+if __name__ == "__main__":
+    unittest.main()
