@@ -23,6 +23,27 @@ std::optional<std::filesystem::path> existing(const std::optional<std::string>& 
     return std::filesystem::path(*path);
 }
 
+// The folder as the settings name it, read on the main loop; whether it
+// exists is asked where a stalled mount may keep the answer.
+struct FolderChoice {
+    std::optional<std::string> chosen;
+    std::optional<std::string> shipped;
+};
+
+FolderChoice folderChoice(Settings& settings) {
+    return {settings.userString("claudeFolder"), settings.packageString("TavikClaudeFolder")};
+}
+
+std::optional<std::filesystem::path> resolve(const FolderChoice& choice) {
+    if (auto chosen = existing(choice.chosen)) return chosen;
+    return existing(choice.shipped);
+}
+
+std::optional<std::filesystem::path> organizerIn(const std::optional<std::filesystem::path>& folder) {
+    if (!folder) return std::nullopt;
+    return *folder / "00_ADMIN" / "ostrel" / "organizer";
+}
+
 // The dashboard's text; empty when there is none.
 std::string dashboardText(const std::optional<std::filesystem::path>& folder) {
     if (!folder) return {};
@@ -81,39 +102,46 @@ private:
 Workspace::Workspace(Platform& platform, PageCalls& page) : platform_(platform), page_(page) {}
 
 void Workspace::start() {
-    tasksTimer_ = platform_.loop().every(std::chrono::milliseconds(600'000), [this] { refreshTasksInBackground(); });
-    sweepTimer_ = platform_.loop().every(std::chrono::milliseconds(60'000), [this] { checkSweepsInBackground(); });
+    tasksTimer_ = platform_.loop().every(std::chrono::milliseconds(600'000), [this] { refreshTasks(); });
+    sweepTimer_ = platform_.loop().every(std::chrono::milliseconds(60'000), [this] { readForPage({.sweep = true}); });
 }
 
 std::optional<std::filesystem::path> Workspace::folderPath() const {
-    if (auto chosen = existing(platform_.settings().userString("claudeFolder"))) return chosen;
-    return existing(platform_.settings().packageString("TavikClaudeFolder"));
+    return resolve(folderChoice(platform_.settings()));
 }
 
-std::optional<std::filesystem::path> Workspace::organizerPath() const {
-    auto folder = folderPath();
-    if (!folder) return std::nullopt;
-    return *folder / "00_ADMIN" / "ostrel" / "organizer";
-}
+std::optional<std::filesystem::path> Workspace::organizerPath() const { return organizerIn(folderPath()); }
 
 std::string Workspace::hqDigestJson() const {
     const Json digest = hqDigest(dashboardText(folderPath()), platform_.clock().now());
     return writeJson(digest).value_or("null");
 }
 
-void Workspace::refreshTasks() {
-    page_.call("TAVIK.hq", hqDigest(dashboardText(folderPath()), platform_.clock().now()));
-}
+void Workspace::refreshTasks() { readForPage({.tasks = true}); }
 
-// The dashboard can be large or sit on a slow mount: it is read and digested
-// off the main loop, and the digest sent from it.
-void Workspace::refreshTasksInBackground() {
+// The dashboard can be large and the folder sit on a stalled mount: the
+// files are read off the main loop, and what they give is sent from it. An
+// answer that comes after a newer one is dropped, so a slow read of an old
+// folder never replaces what the page has from the new one.
+void Workspace::readForPage(Wanted wanted) {
     MainLoop& loop = platform_.loop();
-    loop.background([folder = folderPath(), now = platform_.clock().now(), &loop,
-                     alive = std::weak_ptr<const bool>(alive_), this] {
-        Json digest = hqDigest(dashboardText(folder), now);
-        loop.post([digest = std::move(digest), alive, this] {
-            if (!alive.expired()) page_.call("TAVIK.hq", digest);
+    loop.background([choice = folderChoice(platform_.settings()), now = platform_.clock().now(), wanted,
+                     read = ++readsAsked_, &loop, alive = std::weak_ptr<const bool>(alive_), this] {
+        const auto folder = resolve(choice);
+        std::optional<Json> digest;
+        if (wanted.tasks) digest = hqDigest(dashboardText(folder), now);
+        std::optional<InboxSweep> sweep;
+        if (wanted.sweep) sweep = newestSweep(organizerIn(folder));
+        loop.post([digest = std::move(digest), sweep = std::move(sweep), wanted, read, alive, this] {
+            if (alive.expired()) return;
+            if (wanted.tasks && read > tasksSent_) {
+                tasksSent_ = read;
+                page_.call("TAVIK.hq", *digest);
+            }
+            if (wanted.sweep && read > sweepsLooked_) {
+                sweepsLooked_ = read;
+                if (sweep) offerSweep(*sweep);
+            }
         });
     });
 }
@@ -142,9 +170,10 @@ void Workspace::noteTaskDone(const std::string& id, const std::string& title) {
 }
 
 void Workspace::pageReady() {
-    refreshTasks();
+    // Reset now, not with the answer: a check already under way may be the
+    // one that brings the sweep to the new page.
     sweepSent_ = false;
-    checkSweeps();
+    readForPage({.tasks = true, .sweep = true});
 }
 
 std::optional<InboxSweep> newestSweep(const std::optional<std::filesystem::path>& organizer) {
@@ -160,23 +189,9 @@ std::optional<InboxSweep> newestSweep(const std::optional<std::filesystem::path>
     return InboxSweep{file->filename().string(), std::move(*sweep)};
 }
 
-void Workspace::checkSweeps() { offerSweep(newestSweep(organizerPath())); }
-
-void Workspace::checkSweepsInBackground() {
-    MainLoop& loop = platform_.loop();
-    loop.background([organizer = organizerPath(), &loop, alive = std::weak_ptr<const bool>(alive_), this] {
-        auto sweep = newestSweep(organizer);
-        if (!sweep) return;
-        loop.post([sweep = std::move(sweep), alive, this] {
-            if (!alive.expired()) offerSweep(sweep);
-        });
-    });
-}
-
 // The newest sweep goes to the page once per page load, and again when a newer appears.
-void Workspace::offerSweep(const std::optional<InboxSweep>& sweep) {
-    if (!sweep) return;
-    const std::string& name = sweep->name;
+void Workspace::offerSweep(const InboxSweep& sweep) {
+    const std::string& name = sweep.name;
     const auto previous = platform_.settings().userString(kLastSweepSeen);
     bool isNew = false;
     if (previous == name) {
@@ -187,7 +202,7 @@ void Workspace::offerSweep(const std::optional<InboxSweep>& sweep) {
     }
     // Marked before sending, so a failed send is not retried under the same name.
     sweepSent_ = true;
-    page_.call("TAVIK.sweep", sweep->value, isNew);
+    page_.call("TAVIK.sweep", sweep.value, isNew);
 }
 
 }  // namespace ostrel

@@ -60,6 +60,8 @@ TEST_F(SweepsTest, NewerSweepIsNewAndPageLoadsResendTheCurrentOne) {
     EXPECT_EQ(sent(), (Calls{"window.TAVIK&&TAVIK.sweep([1],false)", "window.TAVIK&&TAVIK.sweep([2],true)"}));
 
     post({{"t", "ready"}});
+    platform.mainLoop.runBackground();
+    platform.mainLoop.runPosted();
     EXPECT_EQ(sent().back(), "window.TAVIK&&TAVIK.sweep([2],false)");
     tick();
     EXPECT_EQ(sent(), Calls{});
