@@ -9,6 +9,8 @@ public:
     // Without waiting: starting a D-Bus-activated handler goes through the
     // session bus, which may be slow to answer or not answer at all.
     bool openUri(const std::string& uri) override {
+        // The default application is looked up among the desktop entries.
+        if (!desktopEntriesReadable()) return false;
         GObjectPtr<GAppLaunchContext> context(g_app_launch_context_new());
         launchWithUsersEnvironment(context.get());
         g_app_info_launch_default_for_uri_async(uri.c_str(), context.get(), nullptr, &DesktopWorkspace::opened,

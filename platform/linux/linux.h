@@ -26,6 +26,9 @@ std::unique_ptr<Panel> makePanel(GtkWidget* content, const Rect& frame);
 std::unique_ptr<Activity> makeActivity(XConnection* x);
 // The Flatpak id of a sandboxed process; none for one outside a sandbox.
 std::optional<std::string> flatpakId(int pid);
+// GIO opens desktop entries with a plain open, which a FIFO named like one
+// holds forever: false, with a debug line, while one sits among them.
+bool desktopEntriesReadable();
 // The name the application's desktop entry gives it: the entry named after
 // its id, else the one whose StartupWMClass is its window class or instance.
 std::optional<std::string> desktopName(const std::string& id, const std::optional<std::string>& klass,
