@@ -59,7 +59,8 @@ private:
     Platform& platform_;
     PageCalls& page_;
     bool sweepSent_ = false;
-    // Reads are numbered as asked; what each last sent to the page.
+    // Reads are numbered as asked: the newest whose digest, and the newest
+    // whose look for a sweep, has come back.
     uint64_t readsAsked_ = 0;
     uint64_t tasksSent_ = 0;
     uint64_t sweepsLooked_ = 0;
