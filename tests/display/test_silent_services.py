@@ -13,7 +13,7 @@ import time
 import unittest
 
 from focus_support import FocusTest
-from harness import HERE, gi_python, spawn, wait_for
+from harness import HERE, PROBE_PAGE, gi_python, spawn, wait_for
 
 
 class FocusTestWithChecks(FocusTest):
@@ -59,6 +59,21 @@ class SessionBusThatNeverAnswers(FocusTestWithChecks):
         self.assertLess(time.monotonic() - start, 15.0, app.log)
         self.assertTrue(any("no session bus: it did not answer" in line for line in app.stderr_lines), app.log)
         self.assert_answers_and_quits(app)
+
+    def test_a_browser_it_opens_gets_the_users_own_bus_addresses(self):
+        """Ostrel points itself away from the silent bus; what it launches is the user's to point."""
+        self.session.install_fake_browser()
+        seen = os.path.join(self.session.tmp, "browser-env.txt")
+        with open(os.path.join(self.session.tmp, "fake-browser"), "w") as f:
+            f.write(f'#!/bin/sh\nprintf "%s|%s\\n" "$DBUS_SESSION_BUS_ADDRESS" "${{AT_SPI_BUS_ADDRESS-unset}}" > "{seen}"\n')
+        self.session.set_info(TavikWebFile=PROBE_PAGE)
+        app = self.start_app()
+        self.session.wait_state(lambda s: s["loads"] == 1, "the page to load")
+        app.wait_hits()
+        app.click_control("open")
+        wait_for(lambda: os.path.exists(seen) and os.path.getsize(seen), f"the browser to start\n{app.log}")
+        with open(seen) as f:
+            self.assertEqual(f.read().strip(), self.session.env["DBUS_SESSION_BUS_ADDRESS"] + "|unset")
 
 
 class PeersThatNeverAnswer(FocusTestWithChecks):
