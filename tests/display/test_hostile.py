@@ -49,7 +49,6 @@ class FifoAmongTheDesktopEntries(FocusTest):
         os.makedirs(applications)
         fifo = os.path.join(applications, "hostile.desktop")
         os.mkfifo(fifo)
-        self.session.set_info(TavikWebFile=EFFECTS_PAGE)
         app, talk = self.start_effects()
         self.start_xterm("named anyway")
         talk.set_mark()

@@ -16,7 +16,7 @@ from focus_support import FocusTest
 from harness import HERE, PROBE_PAGE, gi_python, spawn, wait_for
 
 
-class FocusTestWithChecks(FocusTest):
+class SilentServiceTest(FocusTest):
     def assert_answers_and_quits(self, app):
         """The page's messages still reach the app, and SIGTERM ends it within two seconds."""
         self.press(app, "flash")
@@ -28,7 +28,7 @@ class FocusTestWithChecks(FocusTest):
         self.assertLess(time.monotonic() - start, 2.0, app.log)
 
 
-class SessionBusThatNeverAnswers(FocusTestWithChecks):
+class SessionBusThatNeverAnswers(SilentServiceTest):
     def setUp(self):
         super().setUp()
         path = os.path.join(self.session.tmp, "mute-bus.sock")
@@ -76,7 +76,7 @@ class SessionBusThatNeverAnswers(FocusTestWithChecks):
             self.assertEqual(f.read().strip(), self.session.env["DBUS_SESSION_BUS_ADDRESS"] + "|unset")
 
 
-class PeersThatNeverAnswer(FocusTestWithChecks):
+class PeersThatNeverAnswer(SilentServiceTest):
     NAMES = ["org.kde.StatusNotifierWatcher", "org.a11y.Bus", "org.mpris.MediaPlayer2.mute"]
 
     def setUp(self):
@@ -92,6 +92,7 @@ class PeersThatNeverAnswer(FocusTestWithChecks):
 
     def test_the_tray_the_accessibility_switch_and_media_hold_nothing(self):
         app, talk = self.start_effects()
+        self.assertTrue(any("its launcher did not answer" in line for line in app.stderr_lines), app.log)
         self.press(app, "takeover")  # pauses media: the player is asked and never answers
         wait_for(lambda: any('page message "takeover"' in line for line in list(app.stderr_lines)),
                  f"the takeover to reach the app\n{app.log}")
