@@ -3,6 +3,7 @@
 The session bus itself can be such a service (a socket that accepts and says
 nothing), and so can any peer on a working bus: the tray's watcher, the
 accessibility bus launcher, a media player."""
+import ctypes
 import json
 import os
 import signal
@@ -13,7 +14,7 @@ import time
 import unittest
 
 from focus_support import FocusTest
-from harness import HERE, PROBE_PAGE, gi_python, spawn, wait_for
+from harness import HERE, PROBE_PAGE, DesktopTest, _xlib, gi_python, spawn, wait_for
 
 
 class SilentServiceTest(FocusTest):
@@ -97,6 +98,41 @@ class PeersThatNeverAnswer(SilentServiceTest):
         wait_for(lambda: any('page message "takeover"' in line for line in list(app.stderr_lines)),
                  f"the takeover to reach the app\n{app.log}")
         self.assert_answers_and_quits(app)
+
+
+class ClipboardManagerThatNeverAnswers(DesktopTest):
+    """GTK hands copied text to the clipboard manager when the app ends, and waits for it."""
+
+    def setUp(self):
+        super().setUp()
+        x11, _ = _xlib()
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XCreateSimpleWindow.restype = ctypes.c_ulong
+        x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + \
+            [ctypes.c_uint] * 3 + [ctypes.c_ulong] * 2
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XSetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong]
+        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        # Owns the manager's selection on a connection whose events are never read.
+        dpy = x11.XOpenDisplay(self.desktop.display.encode())
+        self.addCleanup(x11.XCloseDisplay, dpy)
+        window = x11.XCreateSimpleWindow(dpy, x11.XDefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0)
+        x11.XSetSelectionOwner(dpy, x11.XInternAtom(dpy, b"CLIPBOARD_MANAGER", 0), window, 0)
+        x11.XSync(dpy, 0)
+
+    def test_text_copied_from_the_panel_does_not_hold_quitting(self):
+        self.session.set_info(TavikWebFile=PROBE_PAGE)
+        app = self.start_app()
+        self.session.wait_state(lambda s: s["loads"] == 1, "the page to load")
+        app.wait_hits()
+        app.click_control("copy")
+        wait_for(lambda: self.desktop.clipboard(), "text on the clipboard")
+        start = time.monotonic()
+        app.proc.send_signal(signal.SIGTERM)
+        app.proc.wait(timeout=20)
+        self.assertLess(time.monotonic() - start, 2.0, app.log)
 
 
 if __name__ == "__main__":
