@@ -23,22 +23,6 @@ std::optional<std::filesystem::path> existing(const std::optional<std::string>& 
     return std::filesystem::path(*path);
 }
 
-// The folder as the settings name it, read on the main loop; whether it
-// exists is asked where a stalled mount may keep the answer.
-struct FolderChoice {
-    std::optional<std::string> chosen;
-    std::optional<std::string> shipped;
-};
-
-FolderChoice folderChoice(Settings& settings) {
-    return {settings.userString("claudeFolder"), settings.packageString("TavikClaudeFolder")};
-}
-
-std::optional<std::filesystem::path> resolve(const FolderChoice& choice) {
-    if (auto chosen = existing(choice.chosen)) return chosen;
-    return existing(choice.shipped);
-}
-
 std::optional<std::filesystem::path> organizerIn(const std::optional<std::filesystem::path>& folder) {
     if (!folder) return std::nullopt;
     return *folder / "00_ADMIN" / "ostrel" / "organizer";
@@ -99,6 +83,11 @@ private:
 
 }  // namespace
 
+std::optional<std::filesystem::path> FolderChoice::resolve() const {
+    if (auto folder = existing(chosen)) return folder;
+    return existing(shipped);
+}
+
 Workspace::Workspace(Platform& platform, PageCalls& page) : platform_(platform), page_(page) {}
 
 void Workspace::start() {
@@ -106,9 +95,11 @@ void Workspace::start() {
     sweepTimer_ = platform_.loop().every(std::chrono::milliseconds(60'000), [this] { readForPage({.sweep = true}); });
 }
 
-std::optional<std::filesystem::path> Workspace::folderPath() const {
-    return resolve(folderChoice(platform_.settings()));
+FolderChoice Workspace::folderChoice() const {
+    return {platform_.settings().userString("claudeFolder"), platform_.settings().packageString("TavikClaudeFolder")};
 }
+
+std::optional<std::filesystem::path> Workspace::folderPath() const { return folderChoice().resolve(); }
 
 std::optional<std::filesystem::path> Workspace::organizerPath() const { return organizerIn(folderPath()); }
 
@@ -125,9 +116,9 @@ void Workspace::refreshTasks() { readForPage({.tasks = true}); }
 // folder never replaces what the page has from the new one.
 void Workspace::readForPage(Wanted wanted) {
     MainLoop& loop = platform_.loop();
-    loop.background([choice = folderChoice(platform_.settings()), now = platform_.clock().now(), wanted,
-                     read = ++readsAsked_, &loop, alive = std::weak_ptr<const bool>(alive_), this] {
-        const auto folder = resolve(choice);
+    loop.background([choice = folderChoice(), now = platform_.clock().now(), wanted, read = ++readsAsked_, &loop,
+                     alive = std::weak_ptr<const bool>(alive_), this] {
+        const auto folder = choice.resolve();
         std::optional<Json> digest;
         if (wanted.tasks) digest = hqDigest(dashboardText(folder), now);
         std::optional<InboxSweep> sweep;

@@ -22,6 +22,15 @@ struct InboxSweep {
 };
 std::optional<InboxSweep> newestSweep(const std::optional<std::filesystem::path>& organizer);
 
+// The folder as the settings name it, taken on the main loop. Whether it
+// exists is asked by resolve(), which a stalled mount may hold: off it.
+struct FolderChoice {
+    std::optional<std::string> chosen;
+    std::optional<std::string> shipped;
+    // The chosen folder, else the package's default; none unless it exists.
+    std::optional<std::filesystem::path> resolve() const;
+};
+
 class Workspace {
 public:
     Workspace(Platform& platform, PageCalls& page);
@@ -31,6 +40,7 @@ public:
     // Refreshes the tasks every ten minutes and looks for sweeps every minute.
     void start();
 
+    FolderChoice folderChoice() const;
     // The chosen folder, else the package's default; none unless it exists.
     std::optional<std::filesystem::path> folderPath() const;
     std::optional<std::filesystem::path> organizerPath() const;
