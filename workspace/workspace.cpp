@@ -23,11 +23,6 @@ std::optional<std::filesystem::path> existing(const std::optional<std::string>& 
     return std::filesystem::path(*path);
 }
 
-std::optional<std::filesystem::path> organizerIn(const std::optional<std::filesystem::path>& folder) {
-    if (!folder) return std::nullopt;
-    return *folder / "00_ADMIN" / "ostrel" / "organizer";
-}
-
 // The dashboard's text; empty when there is none.
 std::string dashboardText(const std::optional<std::filesystem::path>& folder) {
     if (!folder) return {};
@@ -82,6 +77,11 @@ private:
 };
 
 }  // namespace
+
+std::optional<std::filesystem::path> organizerIn(const std::optional<std::filesystem::path>& folder) {
+    if (!folder) return std::nullopt;
+    return *folder / "00_ADMIN" / "ostrel" / "organizer";
+}
 
 std::optional<std::filesystem::path> FolderChoice::resolve() const {
     if (auto folder = existing(chosen)) return folder;

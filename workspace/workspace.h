@@ -30,6 +30,8 @@ struct FolderChoice {
     // The chosen folder, else the package's default; none unless it exists.
     std::optional<std::filesystem::path> resolve() const;
 };
+// Where the organizer keeps its records and reports in a workspace folder.
+std::optional<std::filesystem::path> organizerIn(const std::optional<std::filesystem::path>& folder);
 
 class Workspace {
 public:
