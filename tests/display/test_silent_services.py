@@ -1,8 +1,8 @@
 """Services that take the connection and never answer: the app starts, answers and quits as if they were not there.
 
 The session bus itself can be such a service (a socket that accepts and says
-nothing), and so can any peer on a working bus: the tray's watcher, the
-accessibility bus launcher, a media player."""
+nothing), and so can any peer on a working bus (the tray's watcher, the
+accessibility bus launcher, a media player) or the X clipboard manager."""
 import ctypes
 import json
 import os
