@@ -149,13 +149,13 @@ void Workspace::chooseFolder() {
 }
 
 void Workspace::noteTaskDone(const std::string& id, const std::string& title) {
-    auto folder = folderPath();
-    if (!folder) return;
     const std::string stamp = localTime(platform_.clock().now(), "%Y-%m-%d %H:%M");
     std::string note = "\n- Ostrel: DONE " + oneLine(id) + " \u2014 " + oneLine(title) + " (" + stamp + ")\n";
     // Written off the main loop: the inbox may sit on a slow or stalled mount.
-    platform_.loop().background([file = *folder / "TASK-INBOX.md", note = std::move(note), id = oneLine(id)] {
-        AppendOnly inbox(file);
+    platform_.loop().background([choice = folderChoice(), note = std::move(note), id = oneLine(id)] {
+        const auto folder = choice.resolve();
+        if (!folder) return;
+        AppendOnly inbox(*folder / "TASK-INBOX.md");
         if (!inbox.write(note)) g_debug("task note for %s not written", id.c_str());
     });
 }
