@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
     }
     desktop::chooseWebRendering();
     desktop::keepSystemDataDirs();
+    desktop::findAccessibilityBus(std::string(desktop::gdkBackendFor(session)) == "x11");
     if (!gtk_init_check(&argc, &argv)) {
         g_printerr("ostrel: cannot open the display %s\n", displayTried(session).c_str());
         return 1;

@@ -42,6 +42,21 @@ void BM_IdleSeconds(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleSeconds)->Unit(benchmark::kMicrosecond);
 
+// A new application's name, at worst (no entry named after it, so every
+// entry is looked at), beside the check of the entries that comes first so
+// a FIFO among them cannot hold the sample.
+void BM_DesktopNameUnknownApp(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ostrel::linux_desktop::desktopName("org.example.Unknown", "Unknown", std::nullopt));
+    }
+}
+BENCHMARK(BM_DesktopNameUnknownApp)->Unit(benchmark::kMicrosecond);
+
+void BM_DesktopEntriesCheck(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(ostrel::linux_desktop::desktopEntriesReadable());
+}
+BENCHMARK(BM_DesktopEntriesCheck)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -19,17 +19,18 @@ bool isWithin(const std::filesystem::path& path, const std::filesystem::path& fo
 Tidy::Tidy(Platform& platform, const Workspace& workspace, PageCalls& page)
     : platform_(platform), workspace_(workspace), page_(page) {}
 
+// Even whether the workspace folder exists is asked off the main loop: it may sit on a stalled mount.
 void Tidy::request(const std::string& op, const std::vector<std::string>& scopes) {
-    const auto folder = workspace_.folderPath();
     // Undo may put back a run of any scope, and trusts only moves within one.
     static const std::vector<std::string> kEveryScope{"desktop", "downloads", "documents", "claude"};
-    TidyRequest request{op, orgScopes(op == "undo" ? kEveryScope : scopes, platform_.homeFolders(), folder), folder,
-                        workspace_.organizerPath()};
     MainLoop& loop = platform_.loop();
     const Clock& clock = platform_.clock();
-    loop.background([request = std::move(request), &loop, &clock, alive = std::weak_ptr<const bool>(alive_), this] {
+    loop.background([op, keys = op == "undo" ? kEveryScope : scopes, home = platform_.homeFolders(),
+                     choice = workspace_.folderChoice(), &loop, &clock, alive = std::weak_ptr<const bool>(alive_),
+                     this] {
         if (alive.expired()) return;
-        Json answer = orgAnswer(request, clock);
+        const auto folder = choice.resolve();
+        Json answer = orgAnswer(TidyRequest{op, orgScopes(keys, home, folder), folder, organizerIn(folder)}, clock);
         loop.post([answer = std::move(answer), alive, this] {
             if (!alive.expired()) page_.call("TAVIK.files", answer);
         });

@@ -7,7 +7,8 @@ namespace ostrel {
 class Desktop {
 public:
     virtual ~Desktop() = default;
-    // Opens an address or file:// URI with the user's default application; false when that failed.
+    // Opens an address or file:// URI with the user's default application,
+    // without waiting for it to start; false when it could not be asked.
     virtual bool openUri(const std::string& uri) = 0;
     virtual void copyToClipboard(const std::string& text) = 0;
 };

@@ -11,11 +11,30 @@ namespace fs = std::filesystem;
 
 TimeLog::TimeLog(Platform& platform, const Workspace& workspace) : platform_(platform), workspace_(workspace) {}
 
-std::optional<fs::path> TimeLog::path() const {
-    auto folder = workspace_.folderPath();
+namespace {
+
+std::optional<fs::path> logIn(const std::optional<fs::path>& folder) {
     if (!folder) return std::nullopt;
     return *folder / "00_ADMIN" / "time-tracking" / "corvant-hq-time-log.json";
 }
+
+void record(const std::optional<fs::path>& file, const Json& entry, double nowMs) {
+    if (!file) return;
+    std::error_code ec;
+    const auto status = fs::status(*file, ec);
+    if (ec && status.type() != fs::file_type::not_found) return;
+    std::optional<std::string> old;
+    if (fs::exists(status) && !(old = readFile(*file))) return;
+
+    auto text = mergeTimeLog(old, entry, nowMs);
+    if (!text) return;
+    fs::create_directories(file->parent_path(), ec);
+    if (!writeFileAtomically(*file, *text)) g_debug("time log not written");
+}
+
+}  // namespace
+
+std::optional<fs::path> TimeLog::path() const { return logIn(workspace_.folderPath()); }
 
 std::optional<Json> TimeLog::read() const {
     auto file = path();
@@ -25,19 +44,14 @@ std::optional<Json> TimeLog::read() const {
     return log;
 }
 
+// The log is shared and may sit on a stalled mount: read, merged and
+// written off the main loop.
 void TimeLog::append(const Json& entry) {
-    auto file = path();
-    if (!file) return;
-    std::error_code ec;
-    const auto status = fs::status(*file, ec);
-    if (ec && status.type() != fs::file_type::not_found) return;
-    std::optional<std::string> old;
-    if (fs::exists(status) && !(old = readFile(*file))) return;
-
-    auto text = mergeTimeLog(old, entry, platform_.clock().seconds() * 1000);
-    if (!text) return;
-    fs::create_directories(file->parent_path(), ec);
-    if (!writeFileAtomically(*file, *text)) g_debug("time log not written");
+    platform_.loop().background([choice = workspace_.folderChoice(), entry, nowMs = platform_.clock().seconds() * 1000,
+                                 recording = recording_] {
+        std::lock_guard lock(*recording);
+        record(logIn(choice.resolve()), entry, nowMs);
+    });
 }
 
 std::string TimeLog::configJson() const {

@@ -2,6 +2,8 @@
 // The time log shared with the workspace's other tools: finished blocks
 // recorded in it, and the part of it the page is given at boot.
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -17,8 +19,9 @@ public:
 
     // None without a workspace.
     std::optional<std::filesystem::path> path() const;
-    // Records a finished block. A log that is there but cannot be read is
-    // left alone: only a log known to be missing is started afresh.
+    // Records a finished block, on the background queue. A log that is
+    // there but cannot be read is left alone: only a log known to be missing
+    // is started afresh.
     void append(const Json& entry);
     // The projects and the running block as JSON text; {} without a log.
     std::string configJson() const;
@@ -28,6 +31,8 @@ private:
 
     Platform& platform_;
     const Workspace& workspace_;
+    // One record at a time: each reads the log the one before it wrote.
+    std::shared_ptr<std::mutex> recording_ = std::make_shared<std::mutex>();
 };
 
 }  // namespace ostrel

@@ -78,42 +78,61 @@ private:
 
 }  // namespace
 
-Workspace::Workspace(Platform& platform, PageCalls& page) : platform_(platform), page_(page) {}
-
-void Workspace::start() {
-    tasksTimer_ = platform_.loop().every(std::chrono::milliseconds(600'000), [this] { refreshTasksInBackground(); });
-    sweepTimer_ = platform_.loop().every(std::chrono::milliseconds(60'000), [this] { checkSweepsInBackground(); });
-}
-
-std::optional<std::filesystem::path> Workspace::folderPath() const {
-    if (auto chosen = existing(platform_.settings().userString("claudeFolder"))) return chosen;
-    return existing(platform_.settings().packageString("TavikClaudeFolder"));
-}
-
-std::optional<std::filesystem::path> Workspace::organizerPath() const {
-    auto folder = folderPath();
+std::optional<std::filesystem::path> organizerIn(const std::optional<std::filesystem::path>& folder) {
     if (!folder) return std::nullopt;
     return *folder / "00_ADMIN" / "ostrel" / "organizer";
 }
+
+std::optional<std::filesystem::path> FolderChoice::resolve() const {
+    if (auto folder = existing(chosen)) return folder;
+    return existing(shipped);
+}
+
+Workspace::Workspace(Platform& platform, PageCalls& page) : platform_(platform), page_(page) {}
+
+void Workspace::start() {
+    tasksTimer_ = platform_.loop().every(std::chrono::milliseconds(600'000), [this] { refreshTasks(); });
+    sweepTimer_ = platform_.loop().every(std::chrono::milliseconds(60'000), [this] { readForPage({.sweep = true}); });
+}
+
+FolderChoice Workspace::folderChoice() const {
+    return {platform_.settings().userString("claudeFolder"), platform_.settings().packageString("TavikClaudeFolder")};
+}
+
+std::optional<std::filesystem::path> Workspace::folderPath() const { return folderChoice().resolve(); }
+
+std::optional<std::filesystem::path> Workspace::organizerPath() const { return organizerIn(folderPath()); }
 
 std::string Workspace::hqDigestJson() const {
     const Json digest = hqDigest(dashboardText(folderPath()), platform_.clock().now());
     return writeJson(digest).value_or("null");
 }
 
-void Workspace::refreshTasks() {
-    page_.call("TAVIK.hq", hqDigest(dashboardText(folderPath()), platform_.clock().now()));
-}
+void Workspace::refreshTasks() { readForPage({.tasks = true}); }
 
-// The dashboard can be large or sit on a slow mount: it is read and digested
-// off the main loop, and the digest sent from it.
-void Workspace::refreshTasksInBackground() {
+// The dashboard can be large and the folder sit on a stalled mount: the
+// files are read off the main loop, and what they give is sent from it. An
+// answer that comes after a newer one is dropped, so a slow read of an old
+// folder never replaces what the page has from the new one.
+void Workspace::readForPage(Wanted wanted) {
     MainLoop& loop = platform_.loop();
-    loop.background([folder = folderPath(), now = platform_.clock().now(), &loop,
+    loop.background([choice = folderChoice(), now = platform_.clock().now(), wanted, read = ++readsAsked_, &loop,
                      alive = std::weak_ptr<const bool>(alive_), this] {
-        Json digest = hqDigest(dashboardText(folder), now);
-        loop.post([digest = std::move(digest), alive, this] {
-            if (!alive.expired()) page_.call("TAVIK.hq", digest);
+        const auto folder = choice.resolve();
+        std::optional<Json> digest;
+        if (wanted.tasks) digest = hqDigest(dashboardText(folder), now);
+        std::optional<InboxSweep> sweep;
+        if (wanted.sweep) sweep = newestSweep(organizerIn(folder));
+        loop.post([digest = std::move(digest), sweep = std::move(sweep), wanted, read, alive, this] {
+            if (alive.expired()) return;
+            if (wanted.tasks && read > tasksSent_) {
+                tasksSent_ = read;
+                page_.call("TAVIK.hq", *digest);
+            }
+            if (wanted.sweep && read > sweepsLooked_) {
+                sweepsLooked_ = read;
+                if (sweep) offerSweep(*sweep);
+            }
         });
     });
 }
@@ -130,21 +149,22 @@ void Workspace::chooseFolder() {
 }
 
 void Workspace::noteTaskDone(const std::string& id, const std::string& title) {
-    auto folder = folderPath();
-    if (!folder) return;
     const std::string stamp = localTime(platform_.clock().now(), "%Y-%m-%d %H:%M");
     std::string note = "\n- Ostrel: DONE " + oneLine(id) + " \u2014 " + oneLine(title) + " (" + stamp + ")\n";
     // Written off the main loop: the inbox may sit on a slow or stalled mount.
-    platform_.loop().background([file = *folder / "TASK-INBOX.md", note = std::move(note), id = oneLine(id)] {
-        AppendOnly inbox(file);
+    platform_.loop().background([choice = folderChoice(), note = std::move(note), id = oneLine(id)] {
+        const auto folder = choice.resolve();
+        if (!folder) return;
+        AppendOnly inbox(*folder / "TASK-INBOX.md");
         if (!inbox.write(note)) g_debug("task note for %s not written", id.c_str());
     });
 }
 
 void Workspace::pageReady() {
-    refreshTasks();
+    // Reset now, not with the answer: a check already under way may be the
+    // one that brings the sweep to the new page.
     sweepSent_ = false;
-    checkSweeps();
+    readForPage({.tasks = true, .sweep = true});
 }
 
 std::optional<InboxSweep> newestSweep(const std::optional<std::filesystem::path>& organizer) {
@@ -160,23 +180,9 @@ std::optional<InboxSweep> newestSweep(const std::optional<std::filesystem::path>
     return InboxSweep{file->filename().string(), std::move(*sweep)};
 }
 
-void Workspace::checkSweeps() { offerSweep(newestSweep(organizerPath())); }
-
-void Workspace::checkSweepsInBackground() {
-    MainLoop& loop = platform_.loop();
-    loop.background([organizer = organizerPath(), &loop, alive = std::weak_ptr<const bool>(alive_), this] {
-        auto sweep = newestSweep(organizer);
-        if (!sweep) return;
-        loop.post([sweep = std::move(sweep), alive, this] {
-            if (!alive.expired()) offerSweep(sweep);
-        });
-    });
-}
-
 // The newest sweep goes to the page once per page load, and again when a newer appears.
-void Workspace::offerSweep(const std::optional<InboxSweep>& sweep) {
-    if (!sweep) return;
-    const std::string& name = sweep->name;
+void Workspace::offerSweep(const InboxSweep& sweep) {
+    const std::string& name = sweep.name;
     const auto previous = platform_.settings().userString(kLastSweepSeen);
     bool isNew = false;
     if (previous == name) {
@@ -187,7 +193,7 @@ void Workspace::offerSweep(const std::optional<InboxSweep>& sweep) {
     }
     // Marked before sending, so a failed send is not retried under the same name.
     sweepSent_ = true;
-    page_.call("TAVIK.sweep", sweep->value, isNew);
+    page_.call("TAVIK.sweep", sweep.value, isNew);
 }
 
 }  // namespace ostrel

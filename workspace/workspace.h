@@ -3,6 +3,7 @@
 // and its refresh, the notes of tasks done, and the inbox sweeps other tools
 // leave there. The folder is resolved afresh at every use, so a new choice,
 // or a folder that went away, counts at once.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -21,16 +22,27 @@ struct InboxSweep {
 };
 std::optional<InboxSweep> newestSweep(const std::optional<std::filesystem::path>& organizer);
 
+// The folder as the settings name it, taken on the main loop. Whether it
+// exists is asked by resolve(), which a stalled mount may hold: off it.
+struct FolderChoice {
+    std::optional<std::string> chosen;
+    std::optional<std::string> shipped;
+    // The chosen folder, else the package's default; none unless it exists.
+    std::optional<std::filesystem::path> resolve() const;
+};
+// Where the organizer keeps its records and reports in a workspace folder.
+std::optional<std::filesystem::path> organizerIn(const std::optional<std::filesystem::path>& folder);
+
 class Workspace {
 public:
     Workspace(Platform& platform, PageCalls& page);
     Workspace(const Workspace&) = delete;
     Workspace& operator=(const Workspace&) = delete;
 
-    // Refreshes the tasks every ten minutes and looks for sweeps every
-    // minute, reading the files on the background queue.
+    // Refreshes the tasks every ten minutes and looks for sweeps every minute.
     void start();
 
+    FolderChoice folderChoice() const;
     // The chosen folder, else the package's default; none unless it exists.
     std::optional<std::filesystem::path> folderPath() const;
     std::optional<std::filesystem::path> organizerPath() const;
@@ -38,6 +50,7 @@ public:
     // The digest as JSON text; an empty digest without a workspace, since
     // the page reads it by member.
     std::string hqDigestJson() const;
+    // Reads the dashboard on the background queue and sends its digest.
     void refreshTasks();
     // Lets the user pick the folder and refreshes the tasks from it. The
     // choice is not checked: a folder without the dashboard is still theirs.
@@ -46,16 +59,23 @@ public:
 
     // A fresh page has seen nothing: the tasks and the newest sweep go to it again.
     void pageReady();
-    void checkSweeps();
 
 private:
+    struct Wanted {
+        bool tasks = false;
+        bool sweep = false;
+    };
+    void readForPage(Wanted wanted);
+    void offerSweep(const InboxSweep& sweep);
+
     Platform& platform_;
     PageCalls& page_;
-    void offerSweep(const std::optional<InboxSweep>& sweep);
-    void refreshTasksInBackground();
-    void checkSweepsInBackground();
-
     bool sweepSent_ = false;
+    // Reads are numbered as asked: the newest whose digest, and the newest
+    // whose look for a sweep, has come back.
+    uint64_t readsAsked_ = 0;
+    uint64_t tasksSent_ = 0;
+    uint64_t sweepsLooked_ = 0;
     std::unique_ptr<TimerHandle> tasksTimer_;
     std::unique_ptr<TimerHandle> sweepTimer_;
     // Work that comes back from the background queue finds out through this

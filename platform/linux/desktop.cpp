@@ -6,11 +6,16 @@ namespace {
 
 class DesktopWorkspace final : public Desktop {
 public:
+    // Without waiting: starting a D-Bus-activated handler goes through the
+    // session bus, which may be slow to answer or not answer at all.
     bool openUri(const std::string& uri) override {
-        g_autoptr(GError) error = nullptr;
-        if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) return true;
-        g_debug("opening %s failed: %s", uri.c_str(), error->message);
-        return false;
+        // The default application is looked up among the desktop entries.
+        if (!desktopEntriesReadable()) return false;
+        GObjectPtr<GAppLaunchContext> context(g_app_launch_context_new());
+        launchWithUsersEnvironment(context.get());
+        g_app_info_launch_default_for_uri_async(uri.c_str(), context.get(), nullptr, &DesktopWorkspace::opened,
+                                                g_strdup(uri.c_str()));
+        return true;
     }
 
     // The text lives while Ostrel runs, or longer where a clipboard manager keeps it.
@@ -18,6 +23,15 @@ public:
         GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
         gtk_clipboard_set_text(clipboard, text.data(), static_cast<gint>(text.size()));
         gtk_clipboard_set_can_store(clipboard, nullptr, 0);
+    }
+
+private:
+    static void opened(GObject*, GAsyncResult* result, gpointer uri) {
+        g_autofree char* opening = static_cast<char*>(uri);
+        g_autoptr(GError) error = nullptr;
+        if (!g_app_info_launch_default_for_uri_finish(result, &error)) {
+            g_debug("opening %s failed: %s", opening, error->message);
+        }
     }
 };
 

@@ -26,6 +26,9 @@ std::unique_ptr<Panel> makePanel(GtkWidget* content, const Rect& frame);
 std::unique_ptr<Activity> makeActivity(XConnection* x);
 // The Flatpak id of a sandboxed process; none for one outside a sandbox.
 std::optional<std::string> flatpakId(int pid);
+// GIO opens desktop entries with a plain open, which a FIFO named like one
+// holds forever: false, with a debug line, while one sits among them.
+bool desktopEntriesReadable();
 // The name the application's desktop entry gives it: the entry named after
 // its id, else the one whose StartupWMClass is its window class or instance.
 std::optional<std::string> desktopName(const std::string& id, const std::optional<std::string>& klass,
@@ -56,6 +59,10 @@ void attachShortcuts(Menus& menus, GtkWidget* webView);
 std::unique_ptr<HotKeys> makeHotKeys(XConnection* x);
 std::unique_ptr<Dialogs> makeDialogs();
 std::unique_ptr<Accessibility> makeAccessibility();
+// Finds the accessibility bus once for GTK and WebKit, before either asks:
+// both ask the session bus and wait for long. Where nothing answers in
+// time, they are given an address that fails at once.
+void findAccessibilityBus(bool x11);
 
 // Where settings and the bundled page live (XDG folders, OSTREL_INFO).
 SettingsPaths settingsPaths();
@@ -66,6 +73,15 @@ void keepSystemDataDirs();
 std::unique_ptr<LoginStart> makeLoginStart();
 std::filesystem::path autostartEntryPath();
 
+// The session bus, a reference of its own, or null when it did not answer
+// within a few seconds (the reason logged once).
+GDBusConnection* sessionBus();
+// A bus address where no one listens: a connection to it fails at once.
+constexpr const char* kNowhere = "unix:path=/dev/null";
+// Sets a variable for this process and the helpers it starts, and
+// remembers the user's own value for the applications it launches.
+void setForThisProcess(const char* variable, const char* value);
+void launchWithUsersEnvironment(GAppLaunchContext* context);
 // Owns the app's name on the session bus; false when another Ostrel holds it.
 bool claimSingleInstance();
 // Takes actions for the running Ostrel on the session bus.

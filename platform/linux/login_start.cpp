@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/app_identity.h"
+#include "platform/files.h"
 #include "platform/linux/linux.h"
 
 namespace ostrel::linux_desktop {
@@ -40,8 +41,11 @@ std::string ownBinary() {
 class AutostartEntry final : public LoginStart {
 public:
     bool enabled() const override {
+        // Read like any outside file: a FIFO in its place must not hold the menu.
+        const auto text = readFile(autostartEntryPath(), {.maxBytes = size_t(64) << 10});
         g_autoptr(GKeyFile) entry = g_key_file_new();
-        if (!g_key_file_load_from_file(entry, autostartEntryPath().c_str(), G_KEY_FILE_NONE, nullptr)) return false;
+        if (!text || !g_key_file_load_from_data(entry, text->data(), text->size(), G_KEY_FILE_NONE, nullptr))
+            return false;
         // Session managers skip a hidden entry or one switched off in the GNOME settings.
         if (g_key_file_get_boolean(entry, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_HIDDEN, nullptr))
             return false;

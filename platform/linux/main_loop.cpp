@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "platform/linux/linux.h"
 
@@ -54,6 +55,12 @@ GSource* addTimeout(std::chrono::milliseconds interval, GSourceFunc fn, Action a
 // and the user asked to quit: past this the process ends without it. Every
 // file Ostrel writes is replaced atomically, so nothing is left half written.
 constexpr auto kQuitGrace = std::chrono::milliseconds(1500);
+
+// How long quitting may take from the request on. Once the loop ends, GTK
+// hands copied text to the clipboard manager and waits up to 10 s for it,
+// and a facility's last call may go to a service that hung: past this the
+// process ends without them.
+constexpr auto kQuitDeadline = std::chrono::milliseconds(1500);
 
 // Shared with the jobs, so a job that outlives the loop still has it.
 struct PoolState {
@@ -108,9 +115,20 @@ public:
         };
         g_thread_pool_push(pool_, new Action(std::move(job)), nullptr);
     }
-    void quit() override { gtk_main_quit(); }
+    void quit() override {
+        static std::once_flag armed;
+        std::call_once(armed, [] { std::thread(endIfStillQuitting).detach(); });
+        gtk_main_quit();
+    }
 
 private:
+    static void endIfStillQuitting() {
+        std::this_thread::sleep_for(kQuitDeadline);
+        g_debug("still quitting after %lld ms; ending without waiting further", (long long)kQuitDeadline.count());
+        std::fflush(nullptr);
+        ::_exit(0);
+    }
+
     static void runJob(gpointer data, gpointer) {
         std::unique_ptr<Action> job(static_cast<Action*>(data));
         (*job)();

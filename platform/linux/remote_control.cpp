@@ -18,13 +18,12 @@ bool knownAction(const std::string& name) { return name == "show" || name == "bl
 
 class BusRemoteControl final : public RemoteControl {
 public:
-    BusRemoteControl() {
-        g_autoptr(GError) error = nullptr;
-        bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    BusRemoteControl() : bus_(sessionBus()) {
         if (!bus_) {
-            g_debug("no session bus for remote actions: %s", error->message);
+            g_debug("no remote actions without a session bus");
             return;
         }
+        g_autoptr(GError) error = nullptr;
         g_autoptr(GDBusNodeInfo) node = g_dbus_node_info_new_for_xml(kInterfaceXml, nullptr);
         static const GDBusInterfaceVTable vtable = {&BusRemoteControl::called, nullptr, nullptr, {}};
         registration_ = g_dbus_connection_register_object(bus_, kPath, node->interfaces[0], &vtable, this, nullptr,
@@ -67,7 +66,7 @@ std::unique_ptr<RemoteControl> makeRemoteControl() { return std::make_unique<Bus
 
 bool sendRemoteAction(const std::string& action, std::string& error) {
     g_autoptr(GError) failure = nullptr;
-    g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &failure);
+    g_autoptr(GDBusConnection) bus = sessionBus();
     if (bus) {
         g_autoptr(GVariant)
             reply = g_dbus_connection_call_sync(bus, kAppId, kPath, "org.ostrel.Ostrel", "Action",

@@ -10,21 +10,23 @@ namespace {
 constexpr guint32 kDoNotQueue = 4;  // DBUS_NAME_FLAG_DO_NOT_QUEUE
 constexpr guint32 kPrimaryOwner = 1;
 constexpr guint32 kAlreadyOwner = 4;
+// The bus daemon answers at once; one that does not must not hold the start.
+constexpr int kAnswerMs = 2000;
 
 }  // namespace
 
 bool claimSingleInstance() {
-    g_autoptr(GError) error = nullptr;
     // Kept for the life of the process: the name goes with the connection.
-    static GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    static GDBusConnection* bus = sessionBus();
     if (!bus) {
-        g_debug("no session bus (%s); running without the one-instance check", error->message);
+        g_debug("running without the one-instance check");
         return true;
     }
+    g_autoptr(GError) error = nullptr;
     g_autoptr(GVariant) reply =
         g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                                     "RequestName", g_variant_new("(su)", kAppId, kDoNotQueue), G_VARIANT_TYPE("(u)"),
-                                    G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+                                    G_DBUS_CALL_FLAGS_NONE, kAnswerMs, nullptr, &error);
     if (!reply) {
         g_debug("cannot own %s (%s); running anyway", kAppId, error->message);
         return true;

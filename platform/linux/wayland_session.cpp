@@ -8,6 +8,7 @@
 #include "kde-idle-client.h"
 #include "platform/app_identity.h"
 #include "platform/linux/gobject_ptr.h"
+#include "platform/linux/linux.h"
 #include "platform/text.h"
 
 namespace ostrel::linux_desktop {
@@ -16,6 +17,7 @@ namespace {
 constexpr uint32_t kIdleStepMs = 1000;  // the finest idle time the protocols are asked for
 
 std::optional<std::string> desktopName(const std::string& id) {
+    if (!desktopEntriesReadable()) return std::nullopt;
     const std::string file = id + ".desktop";
     GObjectPtr<GDesktopAppInfo> info(g_desktop_app_info_new(file.c_str()));
     if (!info) info.reset(g_desktop_app_info_new(asciiLower(file).c_str()));

@@ -1,7 +1,8 @@
 """Files that would block a plain open: the app starts, answers and quits as if they were not there.
 
 A FIFO stands where the saved state, the dashboard, the task inbox and the
-newest sweep should be; a plain open of any of them waits for a writer forever."""
+newest sweep should be, or among the desktop entries; a plain open of any of
+them waits for a writer forever."""
 import os
 import signal
 import stat
@@ -38,6 +39,26 @@ class FifosInsteadOfFiles(FocusTest):
         refused = [line for line in app.stderr_lines if "is not a regular file" in line]
         for path in fifos[:2]:
             self.assertTrue(any(path in line for line in refused), f"no debug line for {path}\n{app.log}")
+
+
+class FifoAmongTheDesktopEntries(FocusTest):
+    """GIO reads every desktop entry when it looks for an application's name."""
+
+    def test_windows_are_still_named_and_the_app_quits(self):
+        applications = os.path.join(self.session.data, "applications")
+        os.makedirs(applications)
+        fifo = os.path.join(applications, "hostile.desktop")
+        os.mkfifo(fifo)
+        app, talk = self.start_effects()
+        self.start_xterm("named anyway")
+        talk.set_mark()
+        self.wait_sample(talk, "a sample naming the xterm", title="named anyway")
+        self.assertTrue(any(fifo in line and "not a regular file" in line for line in app.stderr_lines), app.log)
+        start = time.monotonic()
+        app.proc.send_signal(signal.SIGTERM)
+        app.proc.wait(timeout=10)
+        self.assertLess(time.monotonic() - start, 2.0, app.log)
+        self.assertTrue(stat.S_ISFIFO(os.lstat(fifo).st_mode))
 
 
 if __name__ == "__main__":

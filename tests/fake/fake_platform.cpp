@@ -109,6 +109,18 @@ int FakeMainLoop::runPosted() { return drain(queueLock_, posted_); }
 
 int FakeMainLoop::runBackground() { return drain(queueLock_, background_); }
 
+bool FakeMainLoop::runNewestBackground() {
+    std::function<void()> job;
+    {
+        std::lock_guard lock(queueLock_);
+        if (background_.empty()) return false;
+        job = std::move(background_.back());
+        background_.pop_back();
+    }
+    job();
+    return true;
+}
+
 size_t FakeMainLoop::pendingPosted() const {
     std::lock_guard lock(queueLock_);
     return posted_.size();

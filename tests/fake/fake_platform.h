@@ -77,6 +77,8 @@ public:
     // Runs posted work, including work posted while running, until none is left.
     int runPosted();
     int runBackground();
+    // Runs only the job queued last, as a pool may finish it before older ones; false when none waits.
+    bool runNewestBackground();
     size_t pendingPosted() const;
 
     int quits = 0;

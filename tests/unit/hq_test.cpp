@@ -43,6 +43,8 @@ TEST_F(HQTest, DigestTextIsTheWritersOwn) {
 
 TEST_F(HQTest, RefreshSendsAFreshDigestOnceThereIsAPage) {
     app.workspace().refreshTasks();  // no web view yet: nothing to send to, nothing fails
+    platform.mainLoop.runBackground();
+    platform.mainLoop.runPosted();
     launch();
     dashboard("{\"id\":\"t1\",\"title\":\"A\",\"priority\":\"high\"}\n");
     platform.mainLoop.fireEvery(std::chrono::minutes(10));
@@ -57,8 +59,11 @@ TEST_F(HQTest, RefreshSendsAFreshDigestOnceThereIsAPage) {
 TEST_F(HQTest, ReadyRefreshesThenResendsTheSweep) {
     fake::writeText(*app.workspace().organizerPath() / "inbox-sweep-1.json", "{\"n\":1}");
     launch();
-    post({{"t", "ready"}});
-    post({{"t", "ready"}});
+    for (int load = 0; load < 2; ++load) {
+        post({{"t", "ready"}});
+        EXPECT_EQ(platform.mainLoop.runBackground(), 1) << "read off the main loop";
+        platform.mainLoop.runPosted();
+    }
     const std::vector<std::string> once = {"window.TAVIK&&TAVIK.hq(" + kEmptyDigest + ")",
                                            "window.TAVIK&&TAVIK.sweep({\"n\":1},false)"};
     std::vector<std::string> twice = once;

@@ -175,9 +175,34 @@ TEST_F(MenusTest, ANewFolderSendsItsTasksAtOnce) {
     platform.modal.folderAnswer = chosen;
     platform.web->evaluated.clear();
     menus().choose("Choose CLAUDE folder…");
+    EXPECT_TRUE(evaluated().empty()) << "read off the main loop";
+    EXPECT_EQ(platform.mainLoop.runBackground(), 1);
+    platform.mainLoop.runPosted();
     ASSERT_EQ(evaluated().size(), 1u);
     EXPECT_TRUE(evaluated()[0].starts_with("window.TAVIK&&TAVIK.hq(")) << evaluated()[0];
     EXPECT_NE(evaluated()[0].find("Ship the beta"), std::string::npos) << evaluated()[0];
+}
+
+// Two choices in a row: the pool may finish the second read first, and the
+// first one's late digest must not replace it.
+TEST_F(MenusTest, ALateReadOfAnEarlierFolderIsDropped) {
+    const auto first = platform.temp / "FIRST";
+    const auto second = platform.temp / "SECOND";
+    for (const auto& [folder, title] : {std::pair{first, "Old task"}, std::pair{second, "New task"}}) {
+        fake::writeText(folder / "dashboards/command-center.html",
+                        std::string("{\"id\":\"t1\",\"title\":\"") + title + "\",\"focus\":true}\n");
+    }
+    platform.web->evaluated.clear();
+    for (const auto& folder : {first, second}) {
+        platform.modal.folderAnswer = folder;
+        menus().choose("Choose CLAUDE folder…");
+    }
+    ASSERT_TRUE(platform.mainLoop.runNewestBackground());
+    platform.mainLoop.runPosted();
+    EXPECT_EQ(platform.mainLoop.runBackground(), 1);
+    platform.mainLoop.runPosted();
+    ASSERT_EQ(evaluated().size(), 1u);
+    EXPECT_NE(evaluated()[0].find("New task"), std::string::npos) << evaluated()[0];
 }
 
 TEST_F(MenusTest, CancelledChooserKeepsTheEarlierFolderAndSendsNothing) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "workspace_fixture.h"
 
 namespace ostrel {
@@ -60,9 +62,33 @@ TEST_F(SweepsTest, NewerSweepIsNewAndPageLoadsResendTheCurrentOne) {
     EXPECT_EQ(sent(), (Calls{"window.TAVIK&&TAVIK.sweep([1],false)", "window.TAVIK&&TAVIK.sweep([2],true)"}));
 
     post({{"t", "ready"}});
+    platform.mainLoop.runBackground();
+    platform.mainLoop.runPosted();
     EXPECT_EQ(sent().back(), "window.TAVIK&&TAVIK.sweep([2],false)");
     tick();
     EXPECT_EQ(sent(), Calls{});
+}
+
+// A page that loads while a timed check is still reading gets the sweep once,
+// whichever of the two reads answers first.
+TEST_F(SweepsTest, APageLoadDuringACheckGetsTheSweepOnce) {
+    sweep("inbox-sweep-a.json", "[1]");
+    tick();
+    sent();
+    for (bool checkFirst : {true, false}) {
+        platform.mainLoop.fireEvery(std::chrono::seconds(60));
+        post({{"t", "ready"}});
+        if (checkFirst) {
+            platform.mainLoop.runBackground();
+        } else {
+            while (platform.mainLoop.runNewestBackground()) {
+            }
+        }
+        platform.mainLoop.runPosted();
+        const Calls calls = sent();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "window.TAVIK&&TAVIK.sweep([1],false)"), 1)
+            << "check answered " << (checkFirst ? "first" : "last");
+    }
 }
 
 TEST_F(SweepsTest, StoredNameSurvivesARestartAndADeletedNewest) {

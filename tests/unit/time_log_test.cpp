@@ -173,7 +173,10 @@ TEST(TimeConfig, OnlyProjectsAndARealRunningBlock) {
 class TimeLogTest : public fake::WorkspaceTest {
 protected:
     fs::path logFile() const { return folder() / "00_ADMIN" / "time-tracking" / "corvant-hq-time-log.json"; }
-    void append(const Json& e) { postFromPage({{"t", "timelog"}, {"entry", e}}); }
+    void append(const Json& e) {
+        postFromPage({{"t", "timelog"}, {"entry", e}});
+        EXPECT_EQ(platform.mainLoop.runBackground(), 1) << "written off the main loop";
+    }
 };
 
 TEST_F(TimeLogTest, FirstBlockCreatesTheFoldersAndTheLog) {

@@ -1,5 +1,7 @@
 #include "platform/linux/gnome/shell_link.h"
 
+#include "platform/linux/linux.h"
+
 namespace ostrel::linux_desktop {
 namespace {
 
@@ -29,11 +31,9 @@ ShellWindow windowFrom(GVariant* tuple) {
 
 }  // namespace
 
-ShellLink::ShellLink() {
-    g_autoptr(GError) error = nullptr;
-    bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+ShellLink::ShellLink() : bus_(sessionBus()) {
     if (!bus_) {
-        g_debug("no session bus for the shell extension: %s", error->message);
+        g_debug("no shell extension without a session bus");
         return;
     }
     subscription_ = g_dbus_connection_signal_subscribe(bus_, kName, kInterface, nullptr, kPath, nullptr,

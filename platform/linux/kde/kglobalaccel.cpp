@@ -18,6 +18,8 @@ constexpr const char* kService = "org.kde.kglobalaccel";
 constexpr const char* kComponent = "ostrel";
 // setShortcut's flags
 constexpr guint32 kIsDefault = 1, kSetPresent = 2;
+constexpr int kAnswerMs = 2000;
+constexpr gint64 kQuietUs = 60 * G_USEC_PER_SEC;
 
 GVariant* actionId(uint32_t id) {
     const std::string name = "hotkey-" + std::to_string(id);
@@ -81,11 +83,21 @@ public:
     }
 
 private:
+    // The answer decides whether a key was given, so the call waits, but a
+    // service that let one call time out is not waited on again for a while:
+    // a hung one costs the start one timeout, not one for each call of each key.
     GVariant* call(const char* method, GVariant* args, const GVariantType* reply) {
+        if (g_get_monotonic_time() < quietUntil_) {
+            if (args) g_variant_unref(g_variant_ref_sink(args));
+            return nullptr;
+        }
         g_autoptr(GError) error = nullptr;
         GVariant* out = g_dbus_connection_call_sync(bus_, kService, "/kglobalaccel", "org.kde.KGlobalAccel", method,
-                                                    args, reply, G_DBUS_CALL_FLAGS_NONE, 3000, nullptr, &error);
+                                                    args, reply, G_DBUS_CALL_FLAGS_NONE, kAnswerMs, nullptr, &error);
         if (!out) g_debug("KDE global shortcuts %s: %s", method, error->message);
+        if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) {
+            quietUntil_ = g_get_monotonic_time() + kQuietUs;
+        }
         return out;
     }
 
@@ -117,6 +129,7 @@ private:
     }
 
     GDBusConnection* bus_;
+    gint64 quietUntil_ = 0;
     guint subscription_ = 0;
     std::function<void(uint32_t)> handler_;
 };
@@ -126,9 +139,8 @@ KdeHotKey::~KdeHotKey() { owner_.release(id_); }
 }  // namespace
 
 std::unique_ptr<HotKeys> makeKdeHotKeys() {
-    g_autoptr(GError) error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (!bus) g_debug("no session bus for KDE's global shortcuts: %s", error->message);
+    GDBusConnection* bus = sessionBus();
+    if (!bus) g_debug("no session bus for KDE's global shortcuts");
     return std::make_unique<KdeHotKeys>(bus);
 }
 

@@ -200,10 +200,9 @@ private:
 }  // namespace
 
 std::unique_ptr<Activity> makeKwinActivity(const std::filesystem::path& scriptDir) {
-    g_autoptr(GError) error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    GDBusConnection* bus = sessionBus();
     if (!bus) {
-        g_debug("no session bus to reach KWin: %s", error->message);
+        g_debug("no session bus to reach KWin");
         return makeActivity(nullptr);
     }
     return std::make_unique<KwinActivity>(bus, scriptDir);
