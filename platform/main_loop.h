@@ -21,6 +21,9 @@ public:
     virtual void post(std::function<void()> work) = 0;
     // Runs work on a background thread; it answers through post().
     virtual void background(std::function<void()> work) = 0;
+    // The same for work that writes the user's data: quitting drops
+    // background work not yet started, but waits for this (within its bound).
+    virtual void backgroundWrite(std::function<void()> work) = 0;
     virtual void quit() = 0;
 };
 

@@ -47,8 +47,8 @@ std::optional<Json> TimeLog::read() const {
 // The log is shared and may sit on a stalled mount: read, merged and
 // written off the main loop.
 void TimeLog::append(const Json& entry) {
-    platform_.loop().background([choice = workspace_.folderChoice(), entry, nowMs = platform_.clock().seconds() * 1000,
-                                 recording = recording_] {
+    platform_.loop().backgroundWrite([choice = workspace_.folderChoice(), entry,
+                                      nowMs = platform_.clock().seconds() * 1000, recording = recording_] {
         std::lock_guard lock(*recording);
         record(logIn(choice.resolve()), entry, nowMs);
     });

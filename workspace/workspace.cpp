@@ -152,7 +152,7 @@ void Workspace::noteTaskDone(const std::string& id, const std::string& title) {
     const std::string stamp = localTime(platform_.clock().now(), "%Y-%m-%d %H:%M");
     std::string note = "\n- Ostrel: DONE " + oneLine(id) + " \u2014 " + oneLine(title) + " (" + stamp + ")\n";
     // Written off the main loop: the inbox may sit on a slow or stalled mount.
-    platform_.loop().background([choice = folderChoice(), note = std::move(note), id = oneLine(id)] {
+    platform_.loop().backgroundWrite([choice = folderChoice(), note = std::move(note), id = oneLine(id)] {
         const auto folder = choice.resolve();
         if (!folder) return;
         AppendOnly inbox(*folder / "TASK-INBOX.md");

@@ -78,7 +78,7 @@ public:
     ~GLibMainLoop() override {
         {
             std::lock_guard lock(state_->lock);
-            state_->stopping = true;  // jobs not yet started are dropped
+            state_->stopping = true;  // jobs not yet started are dropped, writes aside
         }
         g_thread_pool_free(pool_, FALSE, FALSE);
         std::unique_lock lock(state_->lock);
@@ -98,23 +98,8 @@ public:
     void post(Action work) override {
         g_idle_add_full(G_PRIORITY_DEFAULT, runOnce, new Action(std::move(work)), deleteAction);
     }
-    void background(Action work) override {
-        {
-            std::lock_guard lock(state_->lock);
-            ++state_->unfinished;
-        }
-        auto job = [state = state_, work = std::move(work)] {
-            bool run = false;
-            {
-                std::lock_guard lock(state->lock);
-                run = !state->stopping;
-            }
-            if (run) work();
-            std::lock_guard lock(state->lock);
-            if (--state->unfinished == 0) state->idle.notify_all();
-        };
-        g_thread_pool_push(pool_, new Action(std::move(job)), nullptr);
-    }
+    void background(Action work) override { queue(std::move(work), false); }
+    void backgroundWrite(Action work) override { queue(std::move(work), true); }
     void quit() override {
         static std::once_flag armed;
         std::call_once(armed, [] { std::thread(endIfStillQuitting).detach(); });
@@ -122,6 +107,24 @@ public:
     }
 
 private:
+    void queue(Action work, bool keep) {
+        {
+            std::lock_guard lock(state_->lock);
+            ++state_->unfinished;
+        }
+        auto job = [state = state_, work = std::move(work), keep] {
+            bool run = false;
+            {
+                std::lock_guard lock(state->lock);
+                run = keep || !state->stopping;
+            }
+            if (run) work();
+            std::lock_guard lock(state->lock);
+            if (--state->unfinished == 0) state->idle.notify_all();
+        };
+        g_thread_pool_push(pool_, new Action(std::move(job)), nullptr);
+    }
+
     static void endIfStillQuitting() {
         std::this_thread::sleep_for(kQuitDeadline);
         g_debug("still quitting after %lld ms; ending without waiting further", (long long)kQuitDeadline.count());

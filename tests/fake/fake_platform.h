@@ -66,6 +66,7 @@ public:
     std::unique_ptr<TimerHandle> after(std::chrono::milliseconds delay, std::function<void()> action) override;
     void post(std::function<void()> work) override;
     void background(std::function<void()> work) override;
+    void backgroundWrite(std::function<void()> work) override { background(std::move(work)); }
     void quit() override { ++quits; }
 
     // Every timer ever made, in the order made; destroyed ones stay, marked dead.
