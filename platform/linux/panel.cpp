@@ -139,18 +139,17 @@ private:
             gdk_window_shape_combine_region(gdk, nullptr, 0, 0);
             return;
         }
-        Region region(cairo_region_create());
-        if (shape_.mode == ClickMode::Hits) {
-            for (const Rect& r : shape_.hits) {
-                const PixelRect p = hitPixels(r, frame_.width, frame_.height);
-                const cairo_rectangle_int_t pixels{p.x, p.y, p.width, p.height};
-                cairo_region_union_rectangle(region.get(), &pixels);
-            }
+        Region drawn(cairo_region_create());
+        for (const Rect& r : shape_.hits) {
+            const PixelRect p = hitPixels(r, frame_.width, frame_.height);
+            const cairo_rectangle_int_t pixels{p.x, p.y, p.width, p.height};
+            cairo_region_union_rectangle(drawn.get(), &pixels);
         }
-        gdk_window_input_shape_combine_region(gdk, region.get(), 0, 0);
+        Region none(cairo_region_create());
+        gdk_window_input_shape_combine_region(gdk, shape_.mode == ClickMode::Hits ? drawn.get() : none.get(), 0, 0);
         // Without a compositor the transparent pixels come out black over
         // whatever lies beneath: the window is cut to what the page shows.
-        gdk_window_shape_combine_region(gdk, composited_ ? nullptr : region.get(), 0, 0);
+        gdk_window_shape_combine_region(gdk, composited_ ? nullptr : drawn.get(), 0, 0);
     }
 
     void followCompositor() {
