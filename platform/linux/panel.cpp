@@ -30,7 +30,7 @@ using Region = UniqueCPtr<cairo_region_t, cairo_region_destroy>;
 class GtkPanel final : public Panel {
 public:
     GtkPanel(GtkWidget* content, const Rect& frame, bool restUnmanaged)
-        : window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)), content_(content), restUnmanaged_(restUnmanaged) {
+        : window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)), restUnmanaged_(restUnmanaged) {
         GtkWindow* w = GTK_WINDOW(window_);
         gtk_window_set_title(w, "Ostrel");
         gtk_window_set_decorated(w, FALSE);
@@ -46,7 +46,6 @@ public:
         g_signal_connect(window_, "realize", G_CALLBACK(&GtkPanel::realized), this);
         g_signal_connect(window_, "focus-out-event", G_CALLBACK(&GtkPanel::focusLost), this);
         g_signal_connect(window_, "delete-event", G_CALLBACK(gtk_true), nullptr);  // the panel is never closed
-        g_signal_connect(content, "event-after", G_CALLBACK(&GtkPanel::afterEvent), this);
         // GDK watches the compositing manager's selection: a compositor that starts or stops is followed.
         g_signal_connect(gtk_widget_get_screen(window_), "composited-changed", G_CALLBACK(&GtkPanel::compositorChanged),
                          this);
@@ -66,7 +65,6 @@ public:
         if (restUnmanaged_) gdk_window_remove_filter(gtk_widget_get_window(window_), &GtkPanel::ownEvent, this);
         if (watching_) gdk_window_remove_filter(gdk_get_default_root_window(), &GtkPanel::rootEvent, this);
         g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(window_), this);
-        g_signal_handlers_disconnect_by_data(content_, this);
         g_signal_handlers_disconnect_by_data(window_, this);
         gtk_widget_destroy(window_);
     }
@@ -92,11 +90,7 @@ public:
         applyShape();
     }
 
-    // Remapping the window while a button is down would lose the release, and
-    // with it the click that asked for the keyboard: that waits for the release.
     void takeKeyboard() override {
-        keyboardOnRelease_ = unmanaged_ && buttonHeld();
-        if (keyboardOnRelease_) return;
         rememberActiveWindow();
         gtk_window_set_accept_focus(GTK_WINDOW(window_), TRUE);
         setUnmanaged(false);
@@ -119,7 +113,6 @@ public:
     // left on the panel, where typing goes nowhere and Ctrl+Q quits Ostrel.
     void returnKeyboard() override {
         gtk_window_set_accept_focus(GTK_WINDOW(window_), FALSE);
-        keyboardOnRelease_ = false;
         const Window previous = previous_;
         previous_ = None;
         GdkWindow* gdk = gtk_widget_get_window(window_);
@@ -341,19 +334,6 @@ private:
         return GDK_FILTER_CONTINUE;
     }
 
-    bool buttonHeld() const {
-        GdkWindow* gdk = gtk_widget_get_window(window_);
-        if (!gdk) return false;
-        GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(gdk)));
-        GdkModifierType mask{};
-        gdk_window_get_device_position(gdk, pointer, nullptr, nullptr, &mask);
-        return (mask & (GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK)) != 0;
-    }
-
-    static void afterEvent(GtkWidget*, GdkEvent* event, GtkPanel* self) {
-        if (event->type == GDK_BUTTON_RELEASE && self->keyboardOnRelease_) self->takeKeyboard();
-    }
-
     // A window manager may raise a window it manages over every window,
     // override-redirect ones included: the panel rises again whenever the
     // stacking order changes.
@@ -377,11 +357,9 @@ private:
     }
 
     GtkWidget* window_;
-    GtkWidget* content_;
     const bool restUnmanaged_;
     bool unmanaged_ = false;          // override-redirect now
     bool switching_ = false;          // remapping between the two
-    bool keyboardOnRelease_ = false;  // asked for with a button down
     guint rest_ = 0;                  // the idle that makes the panel unmanaged after it lost the keyboard
     guint released_ = 0;              // the wait for the window manager to let go of the hidden panel
     bool watching_ = false;

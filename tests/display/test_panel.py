@@ -96,6 +96,17 @@ class BesideFullScreen(DesktopTest):
         self.session.wait_state(lambda s: len(s["clicks"]) == 2, "a second click on the page")
         self.assertEqual(self.desktop.focused_window(), full)
 
+        # A field asks for the keyboard as it is pressed: the click, held as a hand holds it, still
+        # lands, and so do the keys.
+        ox, oy = app.origin()
+        x, y, w, h = PROBE_HITS["typed"]
+        self.desktop.run("xdotool", "mousemove", str(ox + x + w // 2), str(oy + y + h // 2),
+                         "mousedown", "1", "sleep", "0.3", "mouseup", "1")
+        self.session.wait_state(lambda s: s.get("fieldClicks") == 1, "the click on the field")
+        wait_for(lambda: self.desktop.focused_window() == panel, "the panel to get the keyboard again")
+        self.desktop.type_text(" more")
+        self.session.wait_state(lambda s: s.get("typed") == "notes more", "more text in the page")
+
 
 class ShortScreen(DesktopTest):
     """A screen lower than the panel's full height: the panel fits the work area."""
