@@ -82,7 +82,11 @@ public:
     void showWithoutFocus() override {
         if (released_) return;  // shown as soon as the window manager lets go of it
         gtk_widget_show_all(window_);
-        if (GdkWindow* gdk = gtk_widget_get_window(window_)) gdk_window_raise(gdk);
+        if (unmanaged_) {
+            keepOnTop();
+        } else if (GdkWindow* gdk = gtk_widget_get_window(window_)) {
+            gdk_window_raise(gdk);
+        }
     }
 
     void setClickShape(const ClickShape& shape) override {
@@ -308,7 +312,7 @@ private:
         released_ = 0;
         gtk_widget_show(window_);
         setFrame(frame_);
-        if (unmanaged_) gdk_window_raise(gtk_widget_get_window(window_));
+        if (unmanaged_) keepOnTop();
     }
 
     static gboolean releasedAnyway(gpointer data) {
@@ -351,9 +355,52 @@ private:
         const auto* e = static_cast<const XEvent*>(xevent);
         if (e->type == PropertyNotify && e->xproperty.atom == self->stacking_ && self->unmanaged_ &&
             gtk_widget_get_visible(self->window_)) {
-            gdk_window_raise(gtk_widget_get_window(self->window_));
+            self->keepOnTop();
         }
         return GDK_FILTER_CONTINUE;
+    }
+
+    // On top of every window but Ostrel's own dialogs, which the user must
+    // answer: the panel goes right under the frame of the one that is open.
+    void keepOnTop() {
+        GdkWindow* gdk = gtk_widget_get_window(window_);
+        if (!gdk) return;
+        Window dialog = None;
+        GList* all = gtk_window_list_toplevels();
+        for (GList* l = all; l; l = l->next) {
+            auto* w = static_cast<GtkWidget*>(l->data);
+            GdkWindow* other = gtk_widget_get_window(w);
+            if (w != window_ && other && GDK_IS_X11_WINDOW(other) && gtk_widget_get_mapped(w) &&
+                gtk_window_get_modal(GTK_WINDOW(w))) {
+                dialog = gdk_x11_window_get_xid(other);
+            }
+        }
+        g_list_free(all);
+        if (dialog == None) {
+            gdk_window_raise(gdk);
+            return;
+        }
+        GdkDisplay* display = gdk_window_get_display(gdk);
+        Display* x = gdk_x11_display_get_xdisplay(display);
+        gdk_x11_display_error_trap_push(display);
+        XWindowChanges under{};
+        under.sibling = topLevel(x, dialog);
+        under.stack_mode = Below;
+        XConfigureWindow(x, gdk_x11_window_get_xid(gdk), CWSibling | CWStackMode, &under);
+        gdk_x11_display_error_trap_pop_ignored(display);
+    }
+
+    // The child of the root holding a window: the window manager's frame round it, or itself.
+    static Window topLevel(Display* x, Window w) {
+        for (int depth = 0; depth < 8; ++depth) {
+            Window root = None, parent = None, *children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(x, w, &root, &parent, &children, &count)) break;
+            if (children) XFree(children);
+            if (parent == root || parent == None) break;
+            w = parent;
+        }
+        return w;
     }
 
     GtkWidget* window_;
