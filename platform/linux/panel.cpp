@@ -405,10 +405,10 @@ private:
 
     GtkWidget* window_;
     const bool restUnmanaged_;
-    bool unmanaged_ = false;          // override-redirect now
-    bool switching_ = false;          // remapping between the two
-    guint rest_ = 0;                  // the idle that makes the panel unmanaged after it lost the keyboard
-    guint released_ = 0;              // the wait for the window manager to let go of the hidden panel
+    bool unmanaged_ = false;  // override-redirect now
+    bool switching_ = false;  // remapping between the two
+    guint rest_ = 0;          // the idle that makes the panel unmanaged after it lost the keyboard
+    guint released_ = 0;      // the wait for the window manager to let go of the hidden panel
     bool watching_ = false;
     Atom stacking_ = None;
     PanelLayer layer_ = PanelLayer::AboveWindows;

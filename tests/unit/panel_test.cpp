@@ -162,10 +162,10 @@ TEST_F(ClickThroughTest, SpreadsHoldTheirShapeUntilTheyEnd) {
         std::vector<Rect> after;
     };
     launch();
-    for (const Case& c : {Case{"takeover", msg::Takeover{true, false}, msg::Takeover{false, false},
-                               ClickShape{ClickMode::Everywhere, {}}, kFrogHits},
-                          Case{"whack", msg::Whack{true}, msg::Whack{false}, ClickShape{ClickMode::Nowhere, kFrogHits},
-                               before}}) {
+    for (const Case& c :
+         {Case{"takeover", msg::Takeover{true, false}, msg::Takeover{false, false},
+               ClickShape{ClickMode::Everywhere, {}}, kFrogHits},
+          Case{"whack", msg::Whack{true}, msg::Whack{false}, ClickShape{ClickMode::Nowhere, kFrogHits}, before}}) {
         SCOPED_TRACE(c.name);
         hits(before);
         app.handle(c.on);
