@@ -94,12 +94,15 @@ public:
         applyShape();
     }
 
+    // A window manager may pass over a request to focus a window it has not
+    // shown yet (mutter does): a panel just handed back to it asks again once
+    // it is mapped (managedAgain).
     void takeKeyboard() override {
         rememberActiveWindow();
         gtk_window_set_accept_focus(GTK_WINDOW(window_), TRUE);
+        presentWhenManaged_ = unmanaged_;
         setUnmanaged(false);
-        GdkWindow* gdk = gtk_widget_get_window(window_);
-        gtk_window_present_with_time(GTK_WINDOW(window_), gdk ? gdk_x11_get_server_time(gdk) : GDK_CURRENT_TIME);
+        present();
     }
 
     // The window manager keeps keep-above windows over ordinary ones; raising
@@ -328,11 +331,29 @@ private:
         return !atoms(display, gdk_x11_window_get_xid(gdk), "WM_STATE", state, 2).empty();
     }
 
+    // The window manager dropped the panel's states when it let go of it,
+    // and may have passed over the request for the keyboard.
+    void managedAgain() {
+        gtk_window_set_keep_above(GTK_WINDOW(window_), TRUE);
+        gtk_window_stick(GTK_WINDOW(window_));
+        if (presentWhenManaged_) {
+            presentWhenManaged_ = false;
+            present();
+        }
+    }
+
+    void present() {
+        GdkWindow* gdk = gtk_widget_get_window(window_);
+        gtk_window_present_with_time(GTK_WINDOW(window_), gdk ? gdk_x11_get_server_time(gdk) : GDK_CURRENT_TIME);
+    }
+
     static GdkFilterReturn ownEvent(GdkXEvent* xevent, GdkEvent*, gpointer data) {
         auto* self = static_cast<GtkPanel*>(data);
         const auto* e = static_cast<const XEvent*>(xevent);
-        if (self->released_ && e->type == PropertyNotify &&
-            e->xproperty.atom == gdk_x11_get_xatom_by_name_for_display(gdk_display_get_default(), "WM_STATE")) {
+        if (e->type == MapNotify && !self->unmanaged_) {
+            self->managedAgain();
+        } else if (e->type == PropertyNotify && self->released_ &&
+                   e->xproperty.atom == gdk_x11_get_xatom_by_name_for_display(gdk_display_get_default(), "WM_STATE")) {
             self->showAgain();
         }
         return GDK_FILTER_CONTINUE;
@@ -409,6 +430,7 @@ private:
     bool switching_ = false;  // remapping between the two
     guint rest_ = 0;          // the idle that makes the panel unmanaged after it lost the keyboard
     guint released_ = 0;      // the wait for the window manager to let go of the hidden panel
+    bool presentWhenManaged_ = false;
     bool watching_ = false;
     Atom stacking_ = None;
     PanelLayer layer_ = PanelLayer::AboveWindows;
