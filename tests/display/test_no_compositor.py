@@ -5,7 +5,7 @@ import subprocess
 import time
 import unittest
 
-from coach_support import CoachTest, Conversation
+from coach_support import CoachTest
 from harness import PROBE_HITS, DesktopTest, gi_python, spawn, stop_group, wait_for
 
 ROOT = (0x33, 0x66, 0xcc)  # the desktop beneath, painted by xsetroot
@@ -71,7 +71,7 @@ class NoCompositor(DesktopTest):
 
 
 def leap_ready_state(now_ms):
-    """A block a few minutes in whose ladder has reached its last rung but one, a minute ago."""
+    """A block a few minutes in, its ladder one rung short of the whack, the last step two minutes ago."""
     start = now_ms - 5 * 60_000
     return {"v": 1, "welcomed": True, "session": {
         "since": start, "count": 0, "ms": 0, "task": {"id": "", "title": "Write the report", "hq": False},
