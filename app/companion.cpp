@@ -40,7 +40,7 @@ void Companion::place() {
 }
 
 void Companion::setHits(std::vector<Rect> rects) {
-    hits_ = std::move(rects);
+    (spread_ == Spread::Whack ? leap_ : hits_) = std::move(rects);
     updateClickShape();
 }
 
@@ -94,6 +94,7 @@ void Companion::spread(Spread kind, const std::optional<Screen>& screen) {
     if (!panel_) return;
     if (spread_ == Spread::None) frameBeforeSpread_ = panel_->frame();
     spread_ = kind;
+    leap_.clear();
     panel_->setLayer(PanelLayer::AboveFullScreen);
     if (screen) panel_->setFrame(screen->frame);
     lastShape_ = ClickShape{kind == Spread::Takeover ? ClickMode::Everywhere : ClickMode::Nowhere, {}};
@@ -124,11 +125,16 @@ void Companion::reapplyClickShape() {
 // the window only when the shape differs from the one it last gave.
 void Companion::updateClickShape() {
     if (!panel_ || !tracking_) return;
-    const ClickMode mode = spread_ == Spread::Takeover           ? ClickMode::Everywhere
-                           : spread_ == Spread::Whack || hidden_ ? ClickMode::Nowhere
-                                                                 : ClickMode::Hits;
-    if (lastShape_ && lastShape_->mode == mode && (mode != ClickMode::Hits || lastShape_->hits == hits_)) return;
-    lastShape_ = ClickShape{mode, mode == ClickMode::Hits ? hits_ : std::vector<Rect>{}};
+    ClickShape shape;
+    if (spread_ == Spread::Takeover) {
+        shape.mode = ClickMode::Everywhere;
+    } else if (spread_ == Spread::Whack) {
+        shape = {ClickMode::Nowhere, leap_};
+    } else if (!hidden_) {
+        shape = {ClickMode::Hits, hits_};
+    }
+    if (lastShape_ == shape) return;
+    lastShape_ = std::move(shape);
     panel_->setClickShape(*lastShape_);
 }
 

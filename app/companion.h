@@ -25,6 +25,8 @@ public:
 
     void setCorner(std::string corner);
     const std::string& corner() const { return corner_; }
+    // During a whack the rectangles are where the leap is drawn: they take
+    // no clicks, and the resting ones are kept for the way back.
     void setHits(std::vector<Rect> rects);
     const std::vector<Rect>& hits() const { return hits_; }
     // A hidden tavik takes no clicks; showing it again brings the panel back.
@@ -65,6 +67,7 @@ private:
     bool observingScreens_ = false;
     std::string corner_ = "br";
     std::vector<Rect> hits_;
+    std::vector<Rect> leap_;  // the page's areas during a whack
     bool hidden_ = false;
     Spread spread_ = Spread::None;
     Rect frameBeforeSpread_;

@@ -12,7 +12,9 @@ enum class ClickMode { Nowhere, Everywhere, Hits };
 
 struct ClickShape {
     ClickMode mode = ClickMode::Nowhere;
-    std::vector<Rect> hits;  // only for ClickMode::Hits
+    // Where the page draws (page coordinates), and for ClickMode::Hits where
+    // it takes clicks too. A panel that cannot be transparent shows only these.
+    std::vector<Rect> hits;
     bool operator==(const ClickShape&) const = default;
 };
 

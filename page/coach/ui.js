@@ -614,6 +614,7 @@
   function runWhack() {
     var run = ++whackRun;
     var layer = els.whack;
+    leapWas = null;
     layer.innerHTML = '';
     var leaper = h('div', { class: 'leaper', style: 'visibility:hidden' }); leaper.innerHTML = O.frog(beltColor());
     var pow = h('div', { class: 'pow' }, 'WHACK!');
@@ -636,6 +637,7 @@
       if (reduced.matches || !leaper.animate) {
         leaper.style.transform = 'translate(' + xc + 'px,' + yc + 'px)';
         pow.style.opacity = '1';
+        scheduleHits();
         setTimeout(finish, 1800);
         return;
       }
@@ -653,6 +655,7 @@
         { opacity: 0, transform: 'translate(-50%,-50%) scale(1.4) rotate(-8deg)' }],
         { duration: 1000, delay: 850, fill: 'forwards' });
       a.onfinish = finish;
+      followLeap(run);
     }
     var onResize = function () { root.removeEventListener('resize', onResize); setTimeout(go, 60); };
     root.addEventListener('resize', onResize);
@@ -895,8 +898,34 @@
   function hits() {
     var v = coach.view;
     if (v.mode === 'dojo' || v.mode === 'preview') return [[0, 0, root.innerWidth, root.innerHeight]];
-    if (v.mode === 'whack' || v.hidden) return [];
+    if (v.mode === 'whack') return leapAreas();
+    if (v.hidden) return [];
     return [els.frog, els.corner, els.badge, els.bubble, els.card].map(rectOf).filter(Boolean);
+  }
+  // A host that cannot blend the panel shows only the reported areas, and
+  // during the leap it lets every click through them anyway. It shapes the
+  // window a moment after the page draws, so the tavik's area reaches as far
+  // ahead as it moved since the last report.
+  var leapWas = null;
+  function leapAreas() {
+    var out = [];
+    var leaper = els.whack.querySelector('.leaper'), pow = els.whack.querySelector('.pow');
+    var r = leaper && !leaper.style.visibility ? rectOf(leaper) : null;
+    if (r) {
+      var was = leapWas || r, dx = r[0] - was[0], dy = r[1] - was[1];
+      var x = Math.min(r[0], r[0] + dx), y = Math.min(r[1], r[1] + dy);
+      out.push([x, y, r[2] + Math.abs(dx), r[3] + Math.abs(dy)]);
+    }
+    leapWas = r;
+    var p = pow && Number(root.getComputedStyle(pow).opacity) > 0 ? rectOf(pow) : null;
+    // The outline and the shadow reach past the text's box.
+    if (p) out.push([p[0] - 6, p[1] - 6, p[2] + 12, p[3] + 12]);
+    return out;
+  }
+  function followLeap(run) {
+    if (run !== whackRun || coach.view.mode !== 'whack') { leapWas = null; return; }
+    reportHits();
+    setTimeout(function () { followLeap(run); }, 16);
   }
   function reportHits() {
     hitsQueued = false;

@@ -104,6 +104,25 @@ test('a block survives a reload and coaching reaches the host', opts, () => {
   assert.equal(saved.session.block.nudges, 1);
 });
 
+test('during the whack the page reports where the leaping tavik is, and only that', opts, () => {
+  const now = Date.now();
+  const block = { phase: 'run', s: now - 300000, planned: 25 * 60000, esc: { level: 3, lastStepAt: now - 120000 } };
+  const boot = { v: 1, welcomed: true, session: { since: now - 300000, task: { title: 'Essay' }, mins: 25, block } };
+  const r = load({ boot, size: '1280,800',
+    script: `TAVIK.activity({app:'Steam',bundle:'steam',url:'',title:'',browser:false,scrollStreak:0,idle:0})` });
+  assert.deepEqual(r.errors, []);
+  const start = r.posted.findIndex((m) => m.t === 'whack' && m.on);
+  assert.ok(start >= 0, 'the whack began');
+  const leap = r.posted.slice(start).filter((m) => m.t === 'hits').map((m) => m.rects).filter((rects) => rects.length);
+  // It leaps from the corner it rests in.
+  assert.deepEqual(leap[0], [[r.w - 170, r.h - 160, 160, 150]]);
+  for (const rects of leap) {
+    // The frog at its largest and the word beside it: never the whole screen.
+    const area = rects.reduce((a, [, , w, h]) => a + w * h, 0);
+    assert.ok(area > 0 && area < r.w * r.h / 6, JSON.stringify(rects));
+  }
+});
+
 const overlap = (a, b) => !a || !b ? 0
   : Math.max(0, Math.min(a[0] + a[2], b[0] + b[2]) - Math.max(a[0], b[0])) * Math.max(0, Math.min(a[1] + a[3], b[1] + b[3]) - Math.max(a[1], b[1]));
 

@@ -21,7 +21,9 @@ GtkWidget* widgetOf(WebView& view);
 // Picks how the web view draws, before GTK or WebKit start: on a machine
 // without a GPU, plain CPU painting rather than GL through llvmpipe.
 void chooseWebRendering();
-std::unique_ptr<Panel> makePanel(GtkWidget* content, const Rect& frame);
+// `restUnmanaged`: out of the window manager's hands while the panel rests
+// without the keyboard, so that it stays above full-screen windows.
+std::unique_ptr<Panel> makePanel(GtkWidget* content, const Rect& frame, bool restUnmanaged);
 // Reads nothing without an X connection.
 std::unique_ptr<Activity> makeActivity(XConnection* x);
 // The Flatpak id of a sandboxed process; none for one outside a sandbox.

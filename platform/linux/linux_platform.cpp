@@ -56,8 +56,9 @@ std::unique_ptr<WebView> LinuxPlatform::makeWebView(WebViewConfig config) {
 }
 
 std::unique_ptr<Panel> LinuxPlatform::makePanel(WebView& content, const Rect& frame) {
+    // On GNOME the shell extension keeps the managed panel above every window.
     auto panel = layerShell(session_) ? makeLayerShellPanel(widgetOf(content), frame)
-                                      : linux_desktop::makePanel(widgetOf(content), frame);
+                                      : linux_desktop::makePanel(widgetOf(content), frame, !shell_);
     if (shell_) panel = makeGnomePanel(*shell_, std::move(panel));
     attachShortcuts(*menus_, widgetOf(content));
     return panel;

@@ -1,5 +1,13 @@
 // The companion panel: an undecorated, transparent, always-on-top GTK window
 // on every workspace, skipped by the taskbar and window cycling.
+//
+// Window managers keep a focused full-screen window above every managed
+// window, keep-above, utility and notification ones alike. So while the panel
+// rests without the keyboard it is override-redirect, outside the window
+// manager's layers, and it becomes a managed window again while it holds the
+// keyboard, where focus, activation and the hand-back go through the window
+// manager as for any window (and the full-screen window, unfocused, drops
+// below it).
 #include <X11/Xatom.h>
 #include <gdk/gdkx.h>
 #include <unistd.h>
@@ -14,11 +22,15 @@
 namespace ostrel::linux_desktop {
 namespace {
 
+// How long a window manager may take to let go of the panel.
+constexpr guint kReleaseWait = 500;  // ms
+
 using Region = UniqueCPtr<cairo_region_t, cairo_region_destroy>;
 
 class GtkPanel final : public Panel {
 public:
-    GtkPanel(GtkWidget* content, const Rect& frame) : window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)) {
+    GtkPanel(GtkWidget* content, const Rect& frame, bool restUnmanaged)
+        : window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)), restUnmanaged_(restUnmanaged) {
         GtkWindow* w = GTK_WINDOW(window_);
         gtk_window_set_title(w, "Ostrel");
         gtk_window_set_decorated(w, FALSE);
@@ -40,8 +52,18 @@ public:
         followCompositor();
         drawInSoftware(content);
         setFrame(frame);
+        if (restUnmanaged_) {
+            gtk_widget_realize(window_);
+            gdk_window_add_filter(gtk_widget_get_window(window_), &GtkPanel::ownEvent, this);
+            setUnmanaged(true);
+            watchStacking();
+        }
     }
     ~GtkPanel() override {
+        if (rest_) g_source_remove(rest_);
+        if (released_) g_source_remove(released_);
+        if (restUnmanaged_) gdk_window_remove_filter(gtk_widget_get_window(window_), &GtkPanel::ownEvent, this);
+        if (watching_) gdk_window_remove_filter(gdk_get_default_root_window(), &GtkPanel::rootEvent, this);
         g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(window_), this);
         g_signal_handlers_disconnect_by_data(window_, this);
         gtk_widget_destroy(window_);
@@ -58,8 +80,13 @@ public:
 
     // Raised as well: a panel already shown may sit under another always-on-top window.
     void showWithoutFocus() override {
+        if (released_) return;  // shown as soon as the window manager lets go of it
         gtk_widget_show_all(window_);
-        if (GdkWindow* gdk = gtk_widget_get_window(window_)) gdk_window_raise(gdk);
+        if (unmanaged_) {
+            keepOnTop();
+        } else if (GdkWindow* gdk = gtk_widget_get_window(window_)) {
+            gdk_window_raise(gdk);
+        }
     }
 
     void setClickShape(const ClickShape& shape) override {
@@ -67,17 +94,22 @@ public:
         applyShape();
     }
 
+    // A window manager may pass over a request to focus a window it has not
+    // shown yet (mutter does): a panel just handed back to it asks again once
+    // it is mapped (managedAgain).
     void takeKeyboard() override {
         rememberActiveWindow();
         gtk_window_set_accept_focus(GTK_WINDOW(window_), TRUE);
-        GdkWindow* gdk = gtk_widget_get_window(window_);
-        gtk_window_present_with_time(GTK_WINDOW(window_), gdk ? gdk_x11_get_server_time(gdk) : GDK_CURRENT_TIME);
+        presentWhenManaged_ = unmanaged_;
+        setUnmanaged(false);
+        present();
     }
 
     // The window manager keeps keep-above windows over ordinary ones; raising
     // puts the panel over the other keep-above windows too, and taking the
     // keyboard (takeKeyboard) drops a focused full-screen window below it.
     void setLayer(PanelLayer level) override {
+        layer_ = level;
         gtk_window_set_keep_above(GTK_WINDOW(window_), TRUE);
         GdkWindow* gdk = gtk_widget_get_window(window_);
         if (level == PanelLayer::AboveFullScreen && gdk) gdk_window_raise(gdk);
@@ -108,10 +140,12 @@ public:
             gdk_x11_display_error_trap_push(display);
             XSetInputFocus(gdk_x11_display_get_xdisplay(display), PointerRoot, RevertToPointerRoot, now);
             gdk_x11_display_error_trap_pop_ignored(display);
+            rest();
             return;
         }
         g_debug("giving the keyboard back to 0x%lx", gdk_x11_window_get_xid(window.get()));
         gdk_window_focus(window.get(), now);
+        rest();
     }
 
 private:
@@ -139,18 +173,17 @@ private:
             gdk_window_shape_combine_region(gdk, nullptr, 0, 0);
             return;
         }
-        Region region(cairo_region_create());
-        if (shape_.mode == ClickMode::Hits) {
-            for (const Rect& r : shape_.hits) {
-                const PixelRect p = hitPixels(r, frame_.width, frame_.height);
-                const cairo_rectangle_int_t pixels{p.x, p.y, p.width, p.height};
-                cairo_region_union_rectangle(region.get(), &pixels);
-            }
+        Region drawn(cairo_region_create());
+        for (const Rect& r : shape_.hits) {
+            const PixelRect p = hitPixels(r, frame_.width, frame_.height);
+            const cairo_rectangle_int_t pixels{p.x, p.y, p.width, p.height};
+            cairo_region_union_rectangle(drawn.get(), &pixels);
         }
-        gdk_window_input_shape_combine_region(gdk, region.get(), 0, 0);
+        Region none(cairo_region_create());
+        gdk_window_input_shape_combine_region(gdk, shape_.mode == ClickMode::Hits ? drawn.get() : none.get(), 0, 0);
         // Without a compositor the transparent pixels come out black over
         // whatever lies beneath: the window is cut to what the page shows.
-        gdk_window_shape_combine_region(gdk, composited_ ? nullptr : region.get(), 0, 0);
+        gdk_window_shape_combine_region(gdk, composited_ ? nullptr : drawn.get(), 0, 0);
     }
 
     void followCompositor() {
@@ -233,13 +266,174 @@ private:
         return std::find(state.begin(), state.end(), hidden) != state.end();
     }
 
-    // Keys reach the panel only while the page asked for them.
-    static gboolean focusLost(GtkWidget* w, GdkEvent*, gpointer) {
+    // Keys reach the panel only while the page asked for them. The window is
+    // not remapped inside GTK's focus handling, but right after it.
+    static gboolean focusLost(GtkWidget* w, GdkEvent*, GtkPanel* self) {
         gtk_window_set_accept_focus(GTK_WINDOW(w), FALSE);
+        if (!self->switching_ && !self->unmanaged_ && self->restUnmanaged_ && !self->rest_) {
+            self->rest_ = g_idle_add(
+                [](gpointer data) {
+                    auto* panel = static_cast<GtkPanel*>(data);
+                    panel->rest_ = 0;
+                    if (!gtk_window_has_toplevel_focus(GTK_WINDOW(panel->window_))) panel->rest();
+                    return G_SOURCE_REMOVE;
+                },
+                self);
+        }
         return FALSE;
     }
 
+    // Out of the window manager's hands again, once the panel neither holds
+    // the keyboard nor covers a monitor for a takeover.
+    void rest() {
+        if (restUnmanaged_ && layer_ == PanelLayer::AboveWindows) setUnmanaged(true);
+    }
+
+    // The window manager reads override-redirect only when a window is
+    // mapped, and it must have let go of the window before: a managed panel
+    // shows again once the window manager takes its WM_STATE away.
+    void setUnmanaged(bool on) {
+        GdkWindow* gdk = gtk_widget_get_window(window_);
+        if (on == unmanaged_ || !gdk || !GDK_IS_X11_WINDOW(gdk)) return;
+        g_debug("the panel is %s", on ? "override-redirect" : "managed");
+        const bool visible = gtk_widget_get_visible(window_);
+        const bool held = visible && !unmanaged_ && hasWmState(gdk);
+        switching_ = true;
+        if (visible) gtk_widget_hide(window_);
+        gdk_window_set_override_redirect(gdk, on);
+        unmanaged_ = on;
+        switching_ = false;
+        if (held) {
+            released_ = g_timeout_add(kReleaseWait, &GtkPanel::releasedAnyway, this);
+        } else if (visible || released_) {
+            showAgain();
+        }
+    }
+
+    void showAgain() {
+        if (released_) g_source_remove(released_);
+        released_ = 0;
+        gtk_widget_show(window_);
+        setFrame(frame_);
+        if (unmanaged_) keepOnTop();
+    }
+
+    static gboolean releasedAnyway(gpointer data) {
+        auto* self = static_cast<GtkPanel*>(data);
+        self->released_ = 0;
+        self->showAgain();
+        return G_SOURCE_REMOVE;
+    }
+
+    static bool hasWmState(GdkWindow* gdk) {
+        GdkDisplay* display = gdk_window_get_display(gdk);
+        const Atom state = gdk_x11_get_xatom_by_name_for_display(display, "WM_STATE");
+        return !atoms(display, gdk_x11_window_get_xid(gdk), "WM_STATE", state, 2).empty();
+    }
+
+    // The window manager dropped the panel's states when it let go of it,
+    // and may have passed over the request for the keyboard.
+    void managedAgain() {
+        gtk_window_set_keep_above(GTK_WINDOW(window_), TRUE);
+        gtk_window_stick(GTK_WINDOW(window_));
+        if (presentWhenManaged_) {
+            presentWhenManaged_ = false;
+            present();
+        }
+    }
+
+    void present() {
+        GdkWindow* gdk = gtk_widget_get_window(window_);
+        gtk_window_present_with_time(GTK_WINDOW(window_), gdk ? gdk_x11_get_server_time(gdk) : GDK_CURRENT_TIME);
+    }
+
+    static GdkFilterReturn ownEvent(GdkXEvent* xevent, GdkEvent*, gpointer data) {
+        auto* self = static_cast<GtkPanel*>(data);
+        const auto* e = static_cast<const XEvent*>(xevent);
+        if (e->type == MapNotify && !self->unmanaged_) {
+            self->managedAgain();
+        } else if (e->type == PropertyNotify && self->released_ &&
+                   e->xproperty.atom == gdk_x11_get_xatom_by_name_for_display(gdk_display_get_default(), "WM_STATE")) {
+            self->showAgain();
+        }
+        return GDK_FILTER_CONTINUE;
+    }
+
+    // A window manager may raise a window it manages over every window,
+    // override-redirect ones included: the panel rises again whenever the
+    // stacking order changes.
+    void watchStacking() {
+        GdkWindow* root = gdk_get_default_root_window();
+        if (!GDK_IS_X11_WINDOW(root)) return;
+        stacking_ = gdk_x11_get_xatom_by_name_for_display(gdk_window_get_display(root), "_NET_CLIENT_LIST_STACKING");
+        gdk_window_set_events(root, GdkEventMask(gdk_window_get_events(root) | GDK_PROPERTY_CHANGE_MASK));
+        gdk_window_add_filter(root, &GtkPanel::rootEvent, this);
+        watching_ = true;
+    }
+
+    static GdkFilterReturn rootEvent(GdkXEvent* xevent, GdkEvent*, gpointer data) {
+        auto* self = static_cast<GtkPanel*>(data);
+        const auto* e = static_cast<const XEvent*>(xevent);
+        if (e->type == PropertyNotify && e->xproperty.atom == self->stacking_ && self->unmanaged_ &&
+            gtk_widget_get_visible(self->window_)) {
+            self->keepOnTop();
+        }
+        return GDK_FILTER_CONTINUE;
+    }
+
+    // On top of every window but Ostrel's own dialogs, which the user must
+    // answer: the panel goes right under the frame of the one that is open.
+    void keepOnTop() {
+        GdkWindow* gdk = gtk_widget_get_window(window_);
+        if (!gdk) return;
+        Window dialog = None;
+        GList* all = gtk_window_list_toplevels();
+        for (GList* l = all; l; l = l->next) {
+            auto* w = static_cast<GtkWidget*>(l->data);
+            GdkWindow* other = gtk_widget_get_window(w);
+            if (w != window_ && other && GDK_IS_X11_WINDOW(other) && gtk_widget_get_mapped(w) &&
+                gtk_window_get_modal(GTK_WINDOW(w))) {
+                dialog = gdk_x11_window_get_xid(other);
+            }
+        }
+        g_list_free(all);
+        if (dialog == None) {
+            gdk_window_raise(gdk);
+            return;
+        }
+        GdkDisplay* display = gdk_window_get_display(gdk);
+        Display* x = gdk_x11_display_get_xdisplay(display);
+        gdk_x11_display_error_trap_push(display);
+        XWindowChanges under{};
+        under.sibling = topLevel(x, dialog);
+        under.stack_mode = Below;
+        XConfigureWindow(x, gdk_x11_window_get_xid(gdk), CWSibling | CWStackMode, &under);
+        gdk_x11_display_error_trap_pop_ignored(display);
+    }
+
+    // The child of the root holding a window: the window manager's frame round it, or itself.
+    static Window topLevel(Display* x, Window w) {
+        for (int depth = 0; depth < 8; ++depth) {
+            Window root = None, parent = None, *children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(x, w, &root, &parent, &children, &count)) break;
+            if (children) XFree(children);
+            if (parent == root || parent == None) break;
+            w = parent;
+        }
+        return w;
+    }
+
     GtkWidget* window_;
+    const bool restUnmanaged_;
+    bool unmanaged_ = false;  // override-redirect now
+    bool switching_ = false;  // remapping between the two
+    guint rest_ = 0;          // the idle that makes the panel unmanaged after it lost the keyboard
+    guint released_ = 0;      // the wait for the window manager to let go of the hidden panel
+    bool presentWhenManaged_ = false;
+    bool watching_ = false;
+    Atom stacking_ = None;
+    PanelLayer layer_ = PanelLayer::AboveWindows;
     Rect frame_;
     Window previous_ = None;  // had the keyboard before takeKeyboard
     ClickShape shape_;        // nothing until told otherwise: a new panel lets every click through
@@ -248,8 +442,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Panel> makePanel(GtkWidget* content, const Rect& frame) {
-    return std::make_unique<GtkPanel>(content, frame);
+std::unique_ptr<Panel> makePanel(GtkWidget* content, const Rect& frame, bool restUnmanaged) {
+    return std::make_unique<GtkPanel>(content, frame, restUnmanaged);
 }
 
 }  // namespace ostrel::linux_desktop

@@ -321,6 +321,41 @@ EndSection
         finally:
             x11.XCloseDisplay(dpy)
 
+    def over(self, upper, lower):
+        """Whether window `upper` is stacked over `lower`, managed or override-redirect: the order of
+        their top-level windows (a managed window's frame) among the root's children."""
+        x11, _ = _xlib()
+        x11.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                   ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                                   ctypes.POINTER(ctypes.c_uint)]
+        dpy = x11.XOpenDisplay(self.display.encode())
+        if not dpy:
+            raise OSError(f"cannot open {self.display}")
+
+        def tree(w):
+            root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+            children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+            if not x11.XQueryTree(dpy, w, ctypes.byref(root), ctypes.byref(parent), ctypes.byref(children),
+                                  ctypes.byref(count)):
+                raise OSError(f"no window {w}")
+            out = [children[i] for i in range(count.value)]
+            if children:
+                x11.XFree(children)
+            return root.value, parent.value, out
+
+        try:
+            def top(w):
+                root, parent, _ = tree(w)
+                while parent != root:
+                    w = parent
+                    root, parent, _ = tree(w)
+                return w
+
+            order = tree(tree(upper)[0])[2]  # bottom to top
+            return order.index(top(upper)) > order.index(top(lower))
+        finally:
+            x11.XCloseDisplay(dpy)
+
     def net_wm_state(self, wid):
         return set(re.findall(r"_NET_WM_STATE_(\w+)", self.run("xprop", "-id", str(wid), "_NET_WM_STATE").stdout))
 

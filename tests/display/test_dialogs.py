@@ -53,10 +53,12 @@ class Dialogs(ShellTest):
             json.dump({"claudeFolder": "/srv/earlier"}, f)
         app, talk = self.start_shell()
         chooser = self.open_chooser(app)
+        wait_for(lambda: self.desktop.over(chooser, app.panel()), "the chooser over the panel")
         # Choosing the item again while it is open brings back the same chooser.
         self.desktop.click(20, 20)
         wait_for(lambda: self.desktop.focused_window() != chooser, "the chooser to lose the focus")
         self.assertEqual(self.open_chooser(app), chooser)
+        self.assertTrue(self.desktop.over(chooser, app.panel()))
         self.assertEqual(self.desktop.visible_windows(f"^{CHOOSER}$"), [chooser])
         self.keys("Escape")
         wait_for(lambda: chooser not in self.desktop.visible_windows(f"^{CHOOSER}$"), "the chooser to close")

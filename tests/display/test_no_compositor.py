@@ -2,8 +2,10 @@
 import os
 import re
 import subprocess
+import time
 import unittest
 
+from coach_support import CoachTest
 from harness import PROBE_HITS, DesktopTest, gi_python, spawn, stop_group, wait_for
 
 ROOT = (0x33, 0x66, 0xcc)  # the desktop beneath, painted by xsetroot
@@ -65,6 +67,66 @@ class NoCompositor(DesktopTest):
         wait_for(lambda: self.desktop.bounding_shape(panel) == hits, "the panel cut again")
         # A web view that once drew composited must still draw: WebKit would leave it black.
         wait_for(lambda: self.seen(app, points) == shaped, "the controls over the desktop again")
+        self.assertTrue(app.alive())
+
+
+def leap_ready_state(now_ms):
+    """A block a few minutes in, its ladder one rung short of the whack, the last step two minutes ago."""
+    start = now_ms - 5 * 60_000
+    return {"v": 1, "welcomed": True, "session": {
+        "since": start, "count": 0, "ms": 0, "task": {"id": "", "title": "Write the report", "hq": False},
+        "project": "", "mins": 25, "brk": None,
+        "block": {"phase": "run", "s": start, "planned": 25 * 60_000, "pausedMs": 0, "pausedSince": None,
+                  "practice": False, "nudges": 3,
+                  "esc": {"level": 3, "lastStepAt": now_ms - 2 * 60_000, "calmSince": None}}}}
+
+
+class LeapWithoutCompositor(CoachTest):
+    """The whack leap of the shipped page, drawn without a compositor."""
+
+    def setUp(self):
+        super().setUp()
+        self.desktop.run("xsetroot", "-solid", "#%02x%02x%02x" % ROOT)
+
+    def region(self, x, y, w, h):
+        """The screen's pixels in a rectangle, as (r, g, b) tuples."""
+        out = self.desktop.run("import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "-depth", "8",
+                               "rgb:-", text=False).stdout
+        return [tuple(out[i:i + 3]) for i in range(0, len(out), 3)]
+
+    def test_the_leaping_tavik_is_drawn_and_nothing_else_covers_the_screen(self):
+        app, talk = self.start_coach(leap_ready_state(int(time.time() * 1000)))
+        panel = app.panel()
+        home = self.desktop.geometry(panel)
+        # A distraction in front, small and out of the leap's way, climbs the last rung.
+        xterm = spawn(["xterm", "-T", "YouTube", "-geometry", "20x4+0+0", "-e", "sleep", "600"], self.session.env,
+                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.session.procs.append(xterm)
+        talk.wait("whack", "the page to start the whack", on=True)
+        screen = (0, 0) + self.screen
+        wait_for(lambda: self.desktop.geometry(panel) == screen, "the panel over the screen")
+
+        # Each look: the window's drawn parts, and what the screen shows inside them.
+        looks = []
+        def look():
+            shape = self.desktop.bounding_shape(panel)
+            self.assertEqual(self.desktop.input_shape(panel), [], "the leap takes a click")
+            if shape:
+                x, y, w, h = max(shape, key=lambda r: r[2] * r[3])
+                looks.append((shape, self.region(x, y, w, h)))
+            return len(looks) >= 6
+        wait_for(look, "the leap to be drawn a few times", interval=0.1)
+        app.wait_geometry(home)
+
+        area = self.screen[0] * self.screen[1]
+        for shape, pixels in looks:
+            drawn = sum(w * h for _, _, w, h in shape)
+            self.assertLess(drawn, area // 8, f"a large part of the screen is covered: {shape}")
+            # The frog's skin is green; a web view drawing nothing inside a shape leaves it black.
+            green = sum(1 for r, g, b in pixels if g > r + 40 and g > b + 40)
+            self.assertGreater(green, len(pixels) // 10, f"no tavik inside {shape}")
+        # It leapt: not all in the corner it started from.
+        self.assertGreater(len({tuple(s[0][:2]) for s, _ in looks}), 2)
         self.assertTrue(app.alive())
 
 

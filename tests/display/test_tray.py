@@ -64,24 +64,21 @@ class TrayItem(ShellTest):
         talk.wait(lambda m: [x.get("menu") for x in talk.since_mark() if x.get("t") == "probe"] == ["hide", "hide"],
                   "the page to get the menu key again")
 
-    def stacking(self):
-        out = self.desktop.xprop_root("_NET_CLIENT_LIST_STACKING")
-        return [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", out)]
-
-    def test_shown_again_the_panel_comes_over_other_always_on_top_windows(self):
+    def test_the_panel_stays_over_other_always_on_top_windows_and_comes_back_over_them(self):
         app, talk = self.start_shell()
         panel = app.panel()
         cover = spawn([gi_python(), "-c", COVER], self.session.env, stdout=subprocess.PIPE, text=True)
         self.addCleanup(stop_group, cover)
         above = int(cover.stdout.readline())
-        wait_for(lambda: panel in self.stacking() and self.stacking().index(above) > self.stacking().index(panel),
-                 "the other window over the panel")
+        wait_for(lambda: "ABOVE" in self.desktop.net_wm_state(above), "the other window to be kept above")
+        self.assertTrue(self.desktop.over(panel, above), "a window mapped later covers the panel")
         tray = self.tray()
         tray.click("Show / hide your tavik")
         talk.wait("probe", "the page to get the first hide", menu="hide")
-        self.assertGreater(self.stacking().index(above), self.stacking().index(panel))
         tray.click("Show / hide your tavik")
-        wait_for(lambda: self.stacking().index(panel) > self.stacking().index(above), "the panel on top again")
+        talk.wait(lambda m: [x.get("menu") for x in talk.since_mark() if x.get("t") == "probe"] == ["hide", "hide"],
+                  "the page to get the second hide")
+        self.assertTrue(self.desktop.over(panel, above))
 
     def enabled(self, tray, label):
         """Whether the host would let the user choose the item (dbusmenu leaves 'enabled' out when it is)."""

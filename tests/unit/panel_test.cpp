@@ -151,24 +151,29 @@ TEST_F(ClickThroughTest, HiddenTakesNoClicksAndShowingGivesBackTheLatestHits) {
 }
 
 // Hits reported while spread must not open holes in a takeover nor make a
-// whack take clicks; the return applies the ones last reported.
+// whack take clicks. A takeover's return applies the ones last reported; a
+// whack's are where the leap is drawn, so its return keeps the resting ones.
 TEST_F(ClickThroughTest, SpreadsHoldTheirShapeUntilTheyEnd) {
+    const std::vector<Rect> before{{0, 0, 10, 10}};
     struct Case {
         const char* name;
         PageMessage on, off;
-        ClickMode during;
+        ClickShape during;
+        std::vector<Rect> after;
     };
     launch();
     for (const Case& c :
-         {Case{"takeover", msg::Takeover{true, false}, msg::Takeover{false, false}, ClickMode::Everywhere},
-          Case{"whack", msg::Whack{true}, msg::Whack{false}, ClickMode::Nowhere}}) {
+         {Case{"takeover", msg::Takeover{true, false}, msg::Takeover{false, false},
+               ClickShape{ClickMode::Everywhere, {}}, kFrogHits},
+          Case{"whack", msg::Whack{true}, msg::Whack{false}, ClickShape{ClickMode::Nowhere, kFrogHits}, before}}) {
         SCOPED_TRACE(c.name);
-        hits({{0, 0, 10, 10}});
+        hits(before);
         app.handle(c.on);
+        EXPECT_EQ(applied().back(), (ClickShape{c.during.mode, {}})) << "the resting areas do not follow a spread";
         hits(kFrogHits);
-        EXPECT_EQ(applied().back(), (ClickShape{c.during, {}}));
+        EXPECT_EQ(applied().back(), c.during);
         app.handle(c.off);
-        EXPECT_EQ(applied().back(), (ClickShape{ClickMode::Hits, kFrogHits}));
+        EXPECT_EQ(applied().back(), (ClickShape{ClickMode::Hits, c.after}));
     }
 }
 
