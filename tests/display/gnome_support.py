@@ -91,7 +91,17 @@ class GnomeSession(_Owner):
             raise OSError("dbus-daemon printed no address")
         return address
 
+    @staticmethod
+    def _x11_socket_folder():
+        """Mutter makes /tmp/.X11-unix through the umask (1755) when it is missing, then refuses to start
+        XWayland in a folder others cannot write; a desktop gets it from tmpfiles, a test machine may not."""
+        folder = "/tmp/.X11-unix"
+        os.makedirs(folder, exist_ok=True)
+        if os.stat(folder).st_uid == os.geteuid() and os.stat(folder).st_mode & 0o7777 != 0o1777:
+            os.chmod(folder, 0o1777)
+
     def _start_shell(self):
+        self._x11_socket_folder()
         self.shell_log = os.path.join(self.tmp, "shell.log")
         log = open(self.shell_log, "w")
         self.procs.append(spawn(["gnome-shell", "--headless", "--virtual-monitor", f"{WIDTH}x{HEIGHT}", "--wayland",
