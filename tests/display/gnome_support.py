@@ -137,17 +137,22 @@ class GnomeSession(_Owner):
         return json.loads(text) if text else None
 
     def windows(self):
-        """Every managed window: title, frame, minimised, focused, above, full screen, above the chrome."""
+        """Every managed window: title, frame, minimised, focused, above, full screen, above the chrome, shown."""
         return self.eval("""return global.display.list_all_windows().map(w => {
             const r = w.get_frame_rect(); const a = w.get_compositor_private();
             return {title: w.get_title(), rect: [r.x, r.y, r.width, r.height], minimized: w.minimized,
                     focus: w.has_focus(), above: w.is_above(), fullscreen: w.is_fullscreen(),
                     wayland: w.get_client_type() === 0, pid: w.get_pid(),
-                    overChrome: Boolean(a) && a.get_parent() === global.top_window_group};
+                    overChrome: Boolean(a) && a.get_parent() === global.top_window_group,
+                    shown: Boolean(a) && a.visible};
         });""")
 
     def window(self, title):
         return next((w for w in self.windows() if w["title"] == title), None)
+
+    def wait_shown(self, title):
+        """The window once the shell has shown it: until then it may still place it, undoing any move."""
+        return wait_for(lambda: (lambda w: w if w and w["shown"] else None)(self.window(title)), f"the window {title!r}")
 
     def stacked(self, *titles):
         """The titles from bottom to top as the shell stacks them."""
@@ -199,7 +204,7 @@ class GnomeSession(_Owner):
                 presses.append(line.split()[1:])
 
         threading.Thread(target=read, daemon=True).start()
-        wait_for(lambda: self.window(title), f"the window {title!r}")
+        self.wait_shown(title)
         return presses
 
     def start_calculator(self):
@@ -207,7 +212,7 @@ class GnomeSession(_Owner):
             raise AssertionError("gnome-calculator is not installed (scripts/deps.sh lists it)")
         self.procs.append(spawn(["gnome-calculator"], dict(self.env, GDK_BACKEND="wayland"),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        return wait_for(lambda: self.window("Calculator"), "GNOME Calculator's window")
+        return self.wait_shown("Calculator")
 
 
 class GnomeTest(unittest.TestCase):

@@ -36,10 +36,6 @@ class WithTheExtension(GnomeTest):
         talk.wait(lambda m: m.get("t") == "sample" and m["s"]["idle"] <= 1,
                   "the rest to start again after a key in the calculator")
 
-    # Off until a fault is found: now and then a click on the panel's transparent part does not reach
-    # the Wayland window under it (seen in about one run in eight on 16 cores, and in half of them on 2,
-    # where clicks beside the panel were lost too). It passes when run on its own on a large machine.
-    @unittest.skip("intermittent: a click on the panel's transparent part sometimes stays with the panel")
     def test_the_panel_stays_in_its_corner_above_a_wayland_window_and_shares_its_clicks(self):
         app, panel = self.start_ostrel(EFFECTS_PAGE)
         self.assertTrue(in_corner(panel), panel)
@@ -47,29 +43,23 @@ class WithTheExtension(GnomeTest):
         talk.wait("hits", "the page's hit rectangles")
         px, py, pw, ph = panel["rect"]
         presses = self.gnome.start_recorder("under the panel", pw + 100, 400)
-        # Moved again until it stays: the shell places a new window once more when it first shows.
-        wait_for(lambda: self.gnome.place("under the panel", px - 100, py + 250) or
-                 self.gnome.window("under the panel")["rect"][:2] == [px - 100, py + 250],
-                 "the window to move under the panel", interval=0.3)
+        self.gnome.place("under the panel", px - 100, py + 250)
+        wait_for(lambda: self.gnome.window("under the panel")["rect"][:2] == [px - 100, py + 250],
+                 "the window to move under the panel")
         self.gnome.activate("under the panel")
         wait_for(lambda: self.gnome.window("under the panel")["focus"], "the Wayland window to have the keyboard")
         self.assertEqual(self.gnome.stacked("under the panel", PANEL), ["under the panel", PANEL])
-        # Outside the panel first, until one lands, to show the window takes clicks at all.
-        wait_for(lambda: self.gnome.click(px - 50, py + 300) or presses, "a click beside the panel to reach the window",
-                 interval=0.5)
-        time.sleep(0.5)
-        beside = len(presses)
-        # Clicked again until one lands: on a loaded machine the virtual pointer drops some of its events.
-        wait_for(lambda: self.gnome.click(px + 300, py + 600) or len(presses) > beside,
-                 "a click on the panel's empty part to reach the window", interval=0.5)
-        time.sleep(0.5)
-        through = len(presses)
+        # Beside the panel first, to show the window takes clicks at all.
+        self.gnome.click(px - 50, py + 300)
+        wait_for(lambda: len(presses) == 1, "a click beside the panel to reach the window")
+        self.gnome.click(px + 300, py + 600)
+        wait_for(lambda: len(presses) == 2, "a click on the panel's empty part to reach the window")
         talk.set_mark()
         bx, by = button_centre("unwhack")
-        unwhacked = lambda: any(m.get("t") == "whack" and m.get("on") is False for m in talk.since_mark())
-        wait_for(lambda: self.gnome.click(px + bx, py + by) or unwhacked(),
-                 "a click on a hit rectangle to reach the page", interval=0.5)
-        self.assertEqual(len(presses), through, "the click on the page also reached the window")
+        self.gnome.click(px + bx, py + by)
+        talk.wait("whack", "a click on a hit rectangle to reach the page", on=False)
+        time.sleep(0.5)
+        self.assertEqual(len(presses), 2, "the click on the page also reached the window")
 
     def test_the_hot_keys_reach_the_page_while_a_wayland_app_has_the_keyboard(self):
         self.gnome.start_calculator()
