@@ -209,16 +209,22 @@ class OstrelService {
     // before an asynchronous answer would.
     _ostrelPid() {
         if (!this._ownerPid && this._owner) {
-            try {
-                const reply = Gio.DBus.session.call_sync('org.freedesktop.DBus', '/org/freedesktop/DBus',
-                    'org.freedesktop.DBus', 'GetConnectionUnixProcessID', new GLib.Variant('(s)', [this._owner]),
-                    new GLib.VariantType('(u)'), Gio.DBusCallFlags.NONE, 1000, null);
-                [this._ownerPid] = reply.deep_unpack();
-            } catch (e) {
-                logError(e, 'Ostrel: no pid for its bus name');
-            }
+            this._ownerPid = this._busCall('GetConnectionUnixProcessID',
+                new GLib.Variant('(s)', [this._owner]), '(u)') || 0;
         }
         return this._ownerPid;
+    }
+
+    // The bus's one-value answer, or null.
+    _busCall(method, parameters, type) {
+        try {
+            const reply = Gio.DBus.session.call_sync('org.freedesktop.DBus', '/org/freedesktop/DBus',
+                'org.freedesktop.DBus', method, parameters, new GLib.VariantType(type), Gio.DBusCallFlags.NONE, 1000,
+                null);
+            return reply.deep_unpack()[0];
+        } catch (e) {
+            return null; // Ostrel is not running, or just went
+        }
     }
 
     // What Ostrel held goes with it: its keys and its place above the chrome.
@@ -233,6 +239,8 @@ class OstrelService {
     }
 
     _refused(invocation) {
+        if (!this._owner)
+            this._owner = this._busCall('GetNameOwner', new GLib.Variant('(s)', [OSTREL]), '(s)');
         if (this._owner && invocation.get_sender() === this._owner && this._ostrelPid())
             return false;
         invocation.return_dbus_error('org.freedesktop.DBus.Error.AccessDenied',

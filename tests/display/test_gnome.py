@@ -83,6 +83,23 @@ class WithTheExtension(GnomeTest):
         time.sleep(1)
         self.assertEqual(len(heard()), 2, "a second Space reached the page: the key was kept")
 
+    def test_the_hot_key_moves_to_the_shell_when_the_extension_starts_after_ostrel(self):
+        uuid = "'ostrel@ostrel.org'"
+        self.gnome.eval(f"Main.extensionManager.disableExtension({uuid})")
+        self.addCleanup(self.gnome.eval, f"Main.extensionManager.enableExtension({uuid})")
+        self.gnome.start_calculator()
+        app, _ = self.start_ostrel(SHELL_PAGE)
+        talk = Conversation(app)
+        talk.wait("ready", "the page to start")
+        self.assertNotIn("through the shell", "\n".join(app.stderr_lines))
+        self.gnome.eval(f"Main.extensionManager.enableExtension({uuid})")
+        wait_for(lambda: "hot key 1 grabbed through the shell" in "\n".join(app.stderr_lines),
+                 "Control+Alt+B to move to the shell")
+        self.gnome.activate("Calculator")
+        wait_for(lambda: self.gnome.window("Calculator")["focus"], "the calculator to have the keyboard")
+        self.gnome.press("Control_L", "Alt_L", "b")
+        talk.wait(lambda m: m.get("t") == "probe" and m.get("hotkey") == "block", "the page to hear Control+Alt+B")
+
     def test_a_takeover_hides_the_wayland_app_covers_the_top_bar_and_the_panel_returns(self):
         self.gnome.start_calculator()
         app, panel = self.start_ostrel(EFFECTS_PAGE)
