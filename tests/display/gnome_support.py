@@ -15,6 +15,7 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import textwrap
 import time
 import unittest
@@ -45,6 +46,22 @@ RECORDER = textwrap.dedent("""
     w.connect("destroy", Gtk.main_quit)
     w.show_all()
     Gtk.main()
+""")
+
+# Sends each window given an Expose of all of it.
+EXPOSE = textwrap.dedent("""
+    import ctypes, ctypes.util, sys
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XClearArea.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + [ctypes.c_uint] * 2 + [ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = x11.XOpenDisplay(None)
+    if not dpy:
+        sys.exit("no X display")
+    for wid in sys.argv[1:]:
+        x11.XClearArea(dpy, int(wid), 0, 0, 0, 0, True)
+    x11.XCloseDisplay(dpy)
 """)
 
 
@@ -183,6 +200,13 @@ class GnomeSession(_Owner):
         time.sleep(0.2)
         self.eval(self.POINTER + """p.notify_button(t++, Clutter.BUTTON_PRIMARY, Clutter.ButtonState.PRESSED);
             p.notify_button(t++, Clutter.BUTTON_PRIMARY, Clutter.ButtonState.RELEASED); return true;""")
+
+    def expose(self, pid, title):
+        """That process's X11 window of that title draws itself again, as when a window that covered it goes.
+        (XWayland's windows are composited: uncovering one sends it no Expose of its own.)"""
+        wids = subprocess.run(["xdotool", "search", "--onlyvisible", "--all", "--pid", str(pid), "--name", f"^{title}$"],
+                              env=self.env, capture_output=True, text=True, timeout=DEADLINE).stdout.split()
+        subprocess.run([sys.executable, "-c", EXPOSE, *wids], env=self.env, check=True, timeout=DEADLINE)
 
     def press(self, *keyvals):
         """Presses the keys in order and releases them in reverse, as a chord."""

@@ -49,17 +49,18 @@ class WithTheExtension(GnomeTest):
         self.gnome.activate("under the panel")
         wait_for(lambda: self.gnome.window("under the panel")["focus"], "the Wayland window to have the keyboard")
         self.assertEqual(self.gnome.stacked("under the panel", PANEL), ["under the panel", PANEL])
-        # Beside the panel first, to show the window takes clicks at all.
-        self.gnome.click(px - 50, py + 300)
-        wait_for(lambda: len(presses) == 1, "a click beside the panel to reach the window")
-        self.gnome.click(px + 300, py + 600)
-        wait_for(lambda: len(presses) == 2, "a click on the panel's empty part to reach the window")
-        talk.set_mark()
         bx, by = button_centre("unwhack")
         self.gnome.click(px + bx, py + by)
         talk.wait("whack", "a click on a hit rectangle to reach the page", on=False)
         time.sleep(0.5)
-        self.assertEqual(len(presses), 2, "the click on the page also reached the window")
+        self.assertEqual(presses, [], "the click on the page also reached the window")
+        # The panel drawn again must keep its click shape.
+        self.gnome.expose(app.proc.pid, PANEL)
+        # Beside the panel, to show the window takes clicks at all.
+        self.gnome.click(px - 50, py + 300)
+        wait_for(lambda: len(presses) == 1, "a click beside the panel to reach the window")
+        self.gnome.click(px + 300, py + 600)
+        wait_for(lambda: len(presses) == 2, "a click on the panel's empty part to reach the window")
 
     def test_the_hot_keys_reach_the_page_while_a_wayland_app_has_the_keyboard(self):
         self.gnome.start_calculator()
