@@ -137,6 +137,7 @@ private:
         if (shape_.mode == ClickMode::Everywhere) {
             gdk_window_input_shape_combine_region(gdk, nullptr, 0, 0);
             gdk_window_shape_combine_region(gdk, nullptr, 0, 0);
+            followedByAFrame(gdk);
             return;
         }
         Region region(cairo_region_create());
@@ -151,6 +152,17 @@ private:
         // Without a compositor the transparent pixels come out black over
         // whatever lies beneath: the window is cut to what the page shows.
         gdk_window_shape_combine_region(gdk, composited_ ? nullptr : region.get(), 0, 0);
+        followedByAFrame(gdk);
+    }
+
+    // Mutter takes an XWayland window's new input shape only with the
+    // window's next frame, which a quiet page may not draw for a long time.
+    // The sync has XWayland send the shape before that frame: mutter reads
+    // its X events before its Wayland ones, so the frame cannot overtake it.
+    void followedByAFrame(GdkWindow* gdk) {
+        if (!gtk_widget_get_mapped(window_)) return;  // mapping draws one
+        gdk_display_sync(gdk_window_get_display(gdk));
+        gtk_widget_queue_draw(window_);
     }
 
     void followCompositor() {
