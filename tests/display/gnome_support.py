@@ -234,6 +234,8 @@ class GnomeSession(_Owner):
     def start_calculator(self):
         if not shutil.which("gnome-calculator"):
             raise AssertionError("gnome-calculator is not installed (scripts/deps.sh lists it)")
+        # One calculator per session: started while the last test's still goes, it hands over to that one and quits.
+        wait_for(lambda: not self.window("Calculator"), "the last calculator to go")
         self.procs.append(spawn(["gnome-calculator"], dict(self.env, GDK_BACKEND="wayland"),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         return self.wait_shown("Calculator")
