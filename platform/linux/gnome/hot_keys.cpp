@@ -28,7 +28,7 @@ std::string acceleratorOf(const KeyChord& chord) {
 struct Key {
     KeyChord chord;
     uint32_t id = 0;
-    uint32_t action = 0;        // the shell's, while it holds the key
+    uint32_t action = 0;          // the shell's, while it holds the key
     std::unique_ptr<HotKey> x11;  // while XWayland holds it
 };
 
@@ -36,7 +36,8 @@ class GnomeHotKeys final : public HotKeys {
 public:
     GnomeHotKeys(ShellLink& shell, std::unique_ptr<HotKeys> x11) : shell_(shell), x11_(std::move(x11)) {
         shell_.onAccelerator([this](uint32_t action) {
-            const auto it = std::find_if(keys_.begin(), keys_.end(), [action](const Key* k) { return k->action == action; });
+            const auto it = std::find_if(keys_.begin(), keys_.end(),
+                                         [action](const Key* k) { return k->action == action; });
             if (it == keys_.end()) return;
             g_debug("hot key %u pressed, through the shell", (*it)->id);
             if (handler_) handler_((*it)->id);
