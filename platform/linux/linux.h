@@ -2,6 +2,7 @@
 // The Linux desktop behind the platform interfaces: GTK 3 and WebKitGTK on X11.
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <memory>
 
 #include "platform/file_settings.h"
@@ -21,7 +22,9 @@ GtkWidget* widgetOf(WebView& view);
 // Picks how the web view draws, before GTK or WebKit start: on a machine
 // without a GPU, plain CPU painting rather than GL through llvmpipe.
 void chooseWebRendering();
-std::unique_ptr<Panel> makePanel(GtkWidget* content, const Rect& frame);
+// shapeEachFrame, when given and true, gives the click shape to mutter anew with
+// every frame the panel draws (see GtkPanel::reshape).
+std::unique_ptr<Panel> makePanel(GtkWidget* content, const Rect& frame, std::function<bool()> shapeEachFrame = {});
 // Reads nothing without an X connection.
 std::unique_ptr<Activity> makeActivity(XConnection* x);
 // The Flatpak id of a sandboxed process; none for one outside a sandbox.

@@ -17,24 +17,8 @@ def in_corner(panel):
     return x + w == WIDTH and y + h == HEIGHT and w <= PANEL_W
 
 
-class WithTheExtension(GnomeTest):
-    def wait_sample(self, talk, what, **fields):
-        return talk.wait(lambda m: m.get("t") == "sample" and all(m["s"].get(k) == v for k, v in fields.items()),
-                         what)["s"]
-
-    def test_a_wayland_app_in_front_is_named_and_idle_follows_input_into_it(self):
-        self.gnome.start_calculator()
-        self.gnome.activate("Calculator")
-        app, _ = self.start_ostrel(EFFECTS_PAGE)
-        talk = Conversation(app)
-        s = self.wait_sample(talk, "a sample naming GNOME Calculator", bundle="org.gnome.Calculator")
-        self.assertEqual((s["title"], s["app"]), ("Calculator", "Calculator"))
-        talk.wait(lambda m: m.get("t") == "sample" and m["s"]["idle"] >= 2, "two seconds of rest")
-        self.gnome.press("1")
-        talk.set_mark()
-        # Mutter's answer may be the one asked a sample earlier, a second after the key.
-        talk.wait(lambda m: m.get("t") == "sample" and m["s"]["idle"] <= 1,
-                  "the rest to start again after a key in the calculator")
+class SharedClicks:
+    """With the extension and without it: the panel passes the clicks on its transparent part to the window below."""
 
     def test_the_panel_stays_in_its_corner_above_a_wayland_window_and_shares_its_clicks(self):
         app, panel = self.start_ostrel(EFFECTS_PAGE)
@@ -61,6 +45,26 @@ class WithTheExtension(GnomeTest):
         wait_for(lambda: len(presses) == 1, "a click beside the panel to reach the window")
         self.gnome.click(px + 300, py + 600)
         wait_for(lambda: len(presses) == 2, "a click on the panel's empty part to reach the window")
+
+
+class WithTheExtension(SharedClicks, GnomeTest):
+    def wait_sample(self, talk, what, **fields):
+        return talk.wait(lambda m: m.get("t") == "sample" and all(m["s"].get(k) == v for k, v in fields.items()),
+                         what)["s"]
+
+    def test_a_wayland_app_in_front_is_named_and_idle_follows_input_into_it(self):
+        self.gnome.start_calculator()
+        self.gnome.activate("Calculator")
+        app, _ = self.start_ostrel(EFFECTS_PAGE)
+        talk = Conversation(app)
+        s = self.wait_sample(talk, "a sample naming GNOME Calculator", bundle="org.gnome.Calculator")
+        self.assertEqual((s["title"], s["app"]), ("Calculator", "Calculator"))
+        talk.wait(lambda m: m.get("t") == "sample" and m["s"]["idle"] >= 2, "two seconds of rest")
+        self.gnome.press("1")
+        talk.set_mark()
+        # Mutter's answer may be the one asked a sample earlier, a second after the key.
+        talk.wait(lambda m: m.get("t") == "sample" and m["s"]["idle"] <= 1,
+                  "the rest to start again after a key in the calculator")
 
     def test_the_hot_keys_reach_the_page_while_a_wayland_app_has_the_keyboard(self):
         self.gnome.start_calculator()
@@ -138,7 +142,7 @@ class WithTheExtension(GnomeTest):
         self.assertFalse(self.gnome.window("Calculator")["minimized"])
 
 
-class WithoutTheExtension(GnomeTest):
+class WithoutTheExtension(SharedClicks, GnomeTest):
     extension = False
 
     def test_ostrel_runs_says_what_is_missing_and_still_feels_idle(self):
