@@ -54,7 +54,8 @@ EXPOSE = textwrap.dedent("""
     x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XClearArea.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_int] * 2 + [ctypes.c_uint] * 2 + [ctypes.c_int]
+    x11.XClearArea.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                               ctypes.c_uint, ctypes.c_int]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
     dpy = x11.XOpenDisplay(None)
     if not dpy:
@@ -169,7 +170,8 @@ class GnomeSession(_Owner):
 
     def wait_shown(self, title):
         """The window once the shell has shown it: until then it may still place it, undoing any move."""
-        return wait_for(lambda: (lambda w: w if w and w["shown"] else None)(self.window(title)), f"the window {title!r}")
+        return wait_for(lambda: (lambda w: w if w and w["shown"] else None)(self.window(title)),
+                        f"the window {title!r}")
 
     def stacked(self, *titles):
         """The titles from bottom to top as the shell stacks them."""
@@ -204,8 +206,9 @@ class GnomeSession(_Owner):
     def expose(self, pid, title):
         """That process's X11 window of that title draws itself again, as when a window that covered it goes.
         (XWayland's windows are composited: uncovering one sends it no Expose of its own.)"""
-        wids = subprocess.run(["xdotool", "search", "--onlyvisible", "--all", "--pid", str(pid), "--name", f"^{title}$"],
-                              env=self.env, capture_output=True, text=True, timeout=DEADLINE).stdout.split()
+        wids = subprocess.run(["xdotool", "search", "--onlyvisible", "--all", "--pid", str(pid), "--name",
+                               f"^{title}$"], env=self.env, capture_output=True, text=True,
+                              timeout=DEADLINE).stdout.split()
         subprocess.run([sys.executable, "-c", EXPOSE, *wids], env=self.env, check=True, timeout=DEADLINE)
 
     def press(self, *keyvals):

@@ -88,7 +88,7 @@ class WithTheExtension(SharedClicks, GnomeTest):
         time.sleep(1)
         self.assertEqual(len(heard()), 2, "a second Space reached the page: the key was kept")
 
-    def test_the_hot_key_moves_to_the_shell_when_the_extension_starts_after_ostrel(self):
+    def test_the_hot_key_moves_to_the_shell_when_the_extension_starts_after_ostrel_and_back_when_it_stops(self):
         uuid = "'ostrel@ostrel.org'"
         self.gnome.eval(f"Main.extensionManager.disableExtension({uuid})")
         self.addCleanup(self.gnome.eval, f"Main.extensionManager.enableExtension({uuid})")
@@ -104,6 +104,9 @@ class WithTheExtension(SharedClicks, GnomeTest):
         wait_for(lambda: self.gnome.window("Calculator")["focus"], "the calculator to have the keyboard")
         self.gnome.press("Control_L", "Alt_L", "b")
         talk.wait(lambda m: m.get("t") == "probe" and m.get("hotkey") == "block", "the page to hear Control+Alt+B")
+        self.gnome.eval(f"Main.extensionManager.disableExtension({uuid})")
+        x11_grabs = lambda: sum(line.endswith("hot key 1 grabbed") for line in app.stderr_lines)
+        wait_for(lambda: x11_grabs() == 2, "Control+Alt+B to go back to X11")
 
     def test_a_takeover_hides_the_wayland_app_covers_the_top_bar_and_the_panel_returns(self):
         self.gnome.start_calculator()
