@@ -79,6 +79,7 @@ class OstrelService {
         this._focus = null;
         this._titleId = 0;
         this._signals = [];
+        this._shaped = new Map(); // window or surface actor -> its handler keeping the X input shape
 
         this._object = Gio.DBusExportedObject.wrapJSObject(INTERFACE, this);
         this._object.export(Gio.DBus.session, PATH);
@@ -102,6 +103,9 @@ class OstrelService {
         for (const [object, id] of this._signals)
             object.disconnect(id);
         this._signals = [];
+        for (const [surface, id] of this._shaped)
+            surface.disconnect(id);
+        this._shaped.clear();
         Gio.bus_unwatch_name(this._watchId);
         Gio.bus_unown_name(this._nameId);
         this._object.unexport();
@@ -196,22 +200,31 @@ class OstrelService {
     _ostrelAppeared(owner) {
         this._owner = owner;
         this._ownerPid = 0;
+        // Its panel may be shown already.
+        for (const window of global.display.list_all_windows())
+            this._windowCreated(window);
     }
 
     // Asked when first needed, not when the name appears: a call can come
     // before an asynchronous answer would.
     _ostrelPid() {
         if (!this._ownerPid && this._owner) {
-            try {
-                const reply = Gio.DBus.session.call_sync('org.freedesktop.DBus', '/org/freedesktop/DBus',
-                    'org.freedesktop.DBus', 'GetConnectionUnixProcessID', new GLib.Variant('(s)', [this._owner]),
-                    new GLib.VariantType('(u)'), Gio.DBusCallFlags.NONE, 1000, null);
-                [this._ownerPid] = reply.deep_unpack();
-            } catch (e) {
-                logError(e, 'Ostrel: no pid for its bus name');
-            }
+            this._ownerPid = this._busCall('GetConnectionUnixProcessID',
+                new GLib.Variant('(s)', [this._owner]), '(u)') || 0;
         }
         return this._ownerPid;
+    }
+
+    // The bus's one-value answer, or null.
+    _busCall(method, parameters, type) {
+        try {
+            const reply = Gio.DBus.session.call_sync('org.freedesktop.DBus', '/org/freedesktop/DBus',
+                'org.freedesktop.DBus', method, parameters, new GLib.VariantType(type), Gio.DBusCallFlags.NONE, 1000,
+                null);
+            return reply.deep_unpack()[0];
+        } catch (e) {
+            return null; // Ostrel is not running, or just went
+        }
     }
 
     // What Ostrel held goes with it: its keys and its place above the chrome.
@@ -226,6 +239,8 @@ class OstrelService {
     }
 
     _refused(invocation) {
+        if (!this._owner)
+            this._owner = this._busCall('GetNameOwner', new GLib.Variant('(s)', [OSTREL]), '(s)');
         if (this._owner && invocation.get_sender() === this._owner && this._ostrelPid())
             return false;
         invocation.return_dbus_error('org.freedesktop.DBus.Error.AccessDenied',
@@ -292,20 +307,49 @@ class OstrelService {
             this._isOwn(w) && !w.is_override_redirect() && w.get_title() === 'Ostrel') || null;
     }
 
-    // Covers and flashes go above the top bar as soon as the shell has their actor.
+    // Covers and flashes go above the top bar as soon as the shell has their actor;
+    // the panel keeps its click shape.
     _windowCreated(window) {
-        if (!this._isOwn(window) || !window.is_override_redirect())
+        if (!this._isOwn(window))
             return;
-        const liftWhenReady = () => {
+        const whenReady = () => {
             const actor = window.get_compositor_private();
-            if (actor)
+            if (actor && window.is_override_redirect())
                 this._lift(actor);
+            else if (actor && window.get_client_type() === Meta.WindowClientType.X11)
+                this._keepInputShape(actor);
             return GLib.SOURCE_REMOVE;
         };
         if (window.get_compositor_private())
-            liftWhenReady();
+            whenReady();
         else
-            GLib.idle_add(GLib.PRIORITY_DEFAULT, liftWhenReady);
+            GLib.idle_add(GLib.PRIORITY_DEFAULT, whenReady);
+    }
+
+    // Each commit of an XWayland surface gives its actor the input region of
+    // the wl_surface, which is all of it, and mutter puts the X input shape
+    // back only on a commit that follows a change of that shape: after its
+    // next redraw the panel's transparent part would take every click. The
+    // commit's damage is announced before its state is applied; marking the
+    // shape changed then has it put back on every commit.
+    _keepInputShape(windowActor) {
+        const follow = (actor, signals, handler) => {
+            if (this._shaped.has(actor))
+                return;
+            for (const signal of signals) {
+                try {
+                    this._shaped.set(actor, actor.connect(signal, handler));
+                    actor.connect('destroy', () => this._shaped.delete(actor));
+                    return;
+                } catch (e) {
+                    // not this actor's signal: a child that is no surface, or a renamed one
+                }
+            }
+        };
+        const followSurface = surface => follow(surface, ['repaint-scheduled'], () => surface.emit('size-changed'));
+        // Shell 46 renamed the signal.
+        follow(windowActor, ['child-added', 'actor-added'], (parent, child) => followSurface(child));
+        windowActor.get_children().forEach(followSurface);
     }
 
     // top_window_group sits above the chrome; a lifted panel stays over the covers.

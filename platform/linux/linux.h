@@ -2,6 +2,7 @@
 // The Linux desktop behind the platform interfaces: GTK 3 and WebKitGTK on X11.
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <memory>
 
 #include "platform/file_settings.h"
@@ -23,7 +24,10 @@ GtkWidget* widgetOf(WebView& view);
 void chooseWebRendering();
 // `restUnmanaged`: out of the window manager's hands while the panel rests
 // without the keyboard, so that it stays above full-screen windows.
-std::unique_ptr<Panel> makePanel(GtkWidget* content, const Rect& frame, bool restUnmanaged);
+// `shapeEachFrame`, when given and true, gives the click shape to mutter anew
+// with every frame the panel draws (see GtkPanel::reshape).
+std::unique_ptr<Panel> makePanel(GtkWidget* content, const Rect& frame, bool restUnmanaged,
+                                 std::function<bool()> shapeEachFrame = {});
 // Reads nothing without an X connection.
 std::unique_ptr<Activity> makeActivity(XConnection* x);
 // The Flatpak id of a sandboxed process; none for one outside a sandbox.

@@ -56,10 +56,19 @@ std::unique_ptr<WebView> LinuxPlatform::makeWebView(WebViewConfig config) {
 }
 
 std::unique_ptr<Panel> LinuxPlatform::makePanel(WebView& content, const Rect& frame) {
-    // On GNOME the shell extension keeps the managed panel above every window.
-    auto panel = layerShell(session_) ? makeLayerShellPanel(widgetOf(content), frame)
-                                      : linux_desktop::makePanel(widgetOf(content), frame, !shell_);
-    if (shell_) panel = makeGnomePanel(*shell_, std::move(panel));
+    std::unique_ptr<Panel> panel;
+    if (layerShell(session_)) {
+        panel = makeLayerShellPanel(widgetOf(content), frame);
+    } else if (shell_) {
+        // The extension keeps the managed panel above every window, and the
+        // click shape in mutter while it runs.
+        panel = makeGnomePanel(*shell_,
+                               linux_desktop::makePanel(widgetOf(content), frame, false, [shell = shell_.get()] {
+                                   return !shell->available();
+                               }));
+    } else {
+        panel = linux_desktop::makePanel(widgetOf(content), frame, true);
+    }
     attachShortcuts(*menus_, widgetOf(content));
     return panel;
 }

@@ -29,8 +29,10 @@ using Region = UniqueCPtr<cairo_region_t, cairo_region_destroy>;
 
 class GtkPanel final : public Panel {
 public:
-    GtkPanel(GtkWidget* content, const Rect& frame, bool restUnmanaged)
-        : window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)), restUnmanaged_(restUnmanaged) {
+    GtkPanel(GtkWidget* content, const Rect& frame, bool restUnmanaged, std::function<bool()> shapeEachFrame)
+        : window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
+          restUnmanaged_(restUnmanaged),
+          shapeEachFrame_(std::move(shapeEachFrame)) {
         GtkWindow* w = GTK_WINDOW(window_);
         gtk_window_set_title(w, "Ostrel");
         gtk_window_set_decorated(w, FALSE);
@@ -64,6 +66,8 @@ public:
         if (released_) g_source_remove(released_);
         if (restUnmanaged_) gdk_window_remove_filter(gtk_widget_get_window(window_), &GtkPanel::ownEvent, this);
         if (watching_) gdk_window_remove_filter(gdk_get_default_root_window(), &GtkPanel::rootEvent, this);
+        if (GdkFrameClock* clock = gtk_widget_get_frame_clock(window_))
+            g_signal_handlers_disconnect_by_data(clock, this);
         g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(window_), this);
         g_signal_handlers_disconnect_by_data(window_, this);
         gtk_widget_destroy(window_);
@@ -92,6 +96,7 @@ public:
     void setClickShape(const ClickShape& shape) override {
         shape_ = shape;
         applyShape();
+        followWithAFrame();
     }
 
     // A window manager may pass over a request to focus a window it has not
@@ -173,23 +178,44 @@ private:
             gdk_window_shape_combine_region(gdk, nullptr, 0, 0);
             return;
         }
-        Region drawn(cairo_region_create());
-        for (const Rect& r : shape_.hits) {
-            const PixelRect p = hitPixels(r, frame_.width, frame_.height);
-            const cairo_rectangle_int_t pixels{p.x, p.y, p.width, p.height};
-            cairo_region_union_rectangle(drawn.get(), &pixels);
-        }
-        Region none(cairo_region_create());
-        gdk_window_input_shape_combine_region(gdk, shape_.mode == ClickMode::Hits ? drawn.get() : none.get(), 0, 0);
+        Region clicks = clickRegion();
+        gdk_window_input_shape_combine_region(gdk, clicks.get(), 0, 0);
         // Without a compositor the transparent pixels come out black over
         // whatever lies beneath: the window is cut to what the page shows.
+        Region drawn = pixelsOf(shape_.hits);
         gdk_window_shape_combine_region(gdk, composited_ ? nullptr : drawn.get(), 0, 0);
+    }
+
+    Region pixelsOf(const std::vector<Rect>& rects) const {
+        Region region(cairo_region_create());
+        for (const Rect& r : rects) {
+            const PixelRect p = hitPixels(r, frame_.width, frame_.height);
+            const cairo_rectangle_int_t pixels{p.x, p.y, p.width, p.height};
+            cairo_region_union_rectangle(region.get(), &pixels);
+        }
+        return region;
+    }
+
+    // Where the panel takes clicks, in its own pixels: nowhere, or on the hits.
+    Region clickRegion() const {
+        return shape_.mode == ClickMode::Hits ? pixelsOf(shape_.hits) : Region(cairo_region_create());
+    }
+
+    // Mutter takes an XWayland window's new input shape only with the
+    // window's next frame, which a quiet page may not draw for a long time.
+    // The sync has XWayland send the shape before that frame: mutter reads
+    // its X events before its Wayland ones, so the frame cannot overtake it.
+    void followWithAFrame() {
+        if (!gtk_widget_get_mapped(window_)) return;  // mapping draws one
+        gdk_display_sync(gtk_widget_get_display(window_));
+        gtk_widget_queue_draw(window_);
     }
 
     void followCompositor() {
         composited_ = gdk_screen_is_composited(gtk_widget_get_screen(window_));
         g_debug("compositor %s", composited_ ? "running: the panel is transparent" : "gone: the panel is shaped");
         applyShape();
+        followWithAFrame();
     }
 
     static void compositorChanged(GdkScreen*, GtkPanel* self) { self->followCompositor(); }
@@ -203,7 +229,43 @@ private:
         return FALSE;
     }
 
-    static void realized(GtkWidget*, GtkPanel* self) { self->applyShape(); }
+    static void realized(GtkWidget* w, GtkPanel* self) {
+        self->applyShape();
+        if (self->shapeEachFrame_) {
+            g_signal_connect(gtk_widget_get_frame_clock(w), "before-paint", G_CALLBACK(&GtkPanel::reshape), self);
+        }
+    }
+
+    // Each new frame of an XWayland window gives its actor in mutter the
+    // input region of the frame's surface, all of it, and mutter puts the X
+    // input shape back only with a frame that follows a change of that
+    // shape: after its next redraw the panel's transparent part would take
+    // every click. So every other frame the shape differs by one pixel (a
+    // corner of a hit rectangle lets clicks through, or with no rectangle
+    // the panel's top left corner takes them), and the sync puts the change
+    // ahead of the frame. Mutter reads the shape when it hears of a change,
+    // so a change undone at once would go unseen.
+    static void reshape(GdkFrameClock*, GtkPanel* self) {
+        GdkWindow* gdk = gtk_widget_get_window(self->window_);
+        if (!gdk || !gtk_widget_get_mapped(self->window_) || self->shape_.mode == ClickMode::Everywhere ||
+            !self->shapeEachFrame_()) {
+            return;
+        }
+        self->oddFrame_ = !self->oddFrame_;
+        Region region = self->clickRegion();
+        if (self->oddFrame_) {
+            cairo_rectangle_int_t pixel{0, 0, 1, 1};
+            if (cairo_region_num_rectangles(region.get()) > 0) {
+                cairo_region_get_rectangle(region.get(), 0, &pixel);
+                pixel = {pixel.x + pixel.width - 1, pixel.y + pixel.height - 1, 1, 1};
+                cairo_region_subtract_rectangle(region.get(), &pixel);
+            } else {
+                cairo_region_union_rectangle(region.get(), &pixel);
+            }
+        }
+        gdk_window_input_shape_combine_region(gdk, region.get(), 0, 0);
+        gdk_display_sync(gdk_window_get_display(gdk));
+    }
 
     // The window that has the keyboard before the panel takes it, unless it is the panel.
     void rememberActiveWindow() {
@@ -434,16 +496,19 @@ private:
     bool watching_ = false;
     Atom stacking_ = None;
     PanelLayer layer_ = PanelLayer::AboveWindows;
+    std::function<bool()> shapeEachFrame_;
     Rect frame_;
     Window previous_ = None;  // had the keyboard before takeKeyboard
     ClickShape shape_;        // nothing until told otherwise: a new panel lets every click through
+    bool oddFrame_ = false;   // the click shape is a pixel off (reshape)
     bool composited_ = true;
 };
 
 }  // namespace
 
-std::unique_ptr<Panel> makePanel(GtkWidget* content, const Rect& frame, bool restUnmanaged) {
-    return std::make_unique<GtkPanel>(content, frame, restUnmanaged);
+std::unique_ptr<Panel> makePanel(GtkWidget* content, const Rect& frame, bool restUnmanaged,
+                                 std::function<bool()> shapeEachFrame) {
+    return std::make_unique<GtkPanel>(content, frame, restUnmanaged, std::move(shapeEachFrame));
 }
 
 }  // namespace ostrel::linux_desktop

@@ -15,6 +15,7 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import textwrap
 import time
 import unittest
@@ -45,6 +46,23 @@ RECORDER = textwrap.dedent("""
     w.connect("destroy", Gtk.main_quit)
     w.show_all()
     Gtk.main()
+""")
+
+# Sends each window given an Expose of all of it.
+EXPOSE = textwrap.dedent("""
+    import ctypes, ctypes.util, sys
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XClearArea.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                               ctypes.c_uint, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    dpy = x11.XOpenDisplay(None)
+    if not dpy:
+        sys.exit("no X display")
+    for wid in sys.argv[1:]:
+        x11.XClearArea(dpy, int(wid), 0, 0, 0, 0, True)
+    x11.XCloseDisplay(dpy)
 """)
 
 
@@ -91,7 +109,17 @@ class GnomeSession(_Owner):
             raise OSError("dbus-daemon printed no address")
         return address
 
+    @staticmethod
+    def _x11_socket_folder():
+        """Mutter makes /tmp/.X11-unix through the umask (1755) when it is missing, then refuses to start
+        XWayland in a folder others cannot write; a desktop gets it from tmpfiles, a test machine may not."""
+        folder = "/tmp/.X11-unix"
+        os.makedirs(folder, exist_ok=True)
+        if os.stat(folder).st_uid == os.geteuid() and os.stat(folder).st_mode & 0o7777 != 0o1777:
+            os.chmod(folder, 0o1777)
+
     def _start_shell(self):
+        self._x11_socket_folder()
         self.shell_log = os.path.join(self.tmp, "shell.log")
         log = open(self.shell_log, "w")
         self.procs.append(spawn(["gnome-shell", "--headless", "--virtual-monitor", f"{WIDTH}x{HEIGHT}", "--wayland",
@@ -127,17 +155,23 @@ class GnomeSession(_Owner):
         return json.loads(text) if text else None
 
     def windows(self):
-        """Every managed window: title, frame, minimised, focused, above, full screen, above the chrome."""
+        """Every managed window: title, frame, minimised, focused, above, full screen, above the chrome, shown."""
         return self.eval("""return global.display.list_all_windows().map(w => {
             const r = w.get_frame_rect(); const a = w.get_compositor_private();
             return {title: w.get_title(), rect: [r.x, r.y, r.width, r.height], minimized: w.minimized,
                     focus: w.has_focus(), above: w.is_above(), fullscreen: w.is_fullscreen(),
                     wayland: w.get_client_type() === 0, pid: w.get_pid(),
-                    overChrome: Boolean(a) && a.get_parent() === global.top_window_group};
+                    overChrome: Boolean(a) && a.get_parent() === global.top_window_group,
+                    shown: Boolean(a) && a.visible};
         });""")
 
     def window(self, title):
         return next((w for w in self.windows() if w["title"] == title), None)
+
+    def wait_shown(self, title):
+        """The window once the shell has shown it: until then it may still place it, undoing any move."""
+        return wait_for(lambda: (lambda w: w if w and w["shown"] else None)(self.window(title)),
+                        f"the window {title!r}")
 
     def stacked(self, *titles):
         """The titles from bottom to top as the shell stacks them."""
@@ -169,6 +203,14 @@ class GnomeSession(_Owner):
         self.eval(self.POINTER + """p.notify_button(t++, Clutter.BUTTON_PRIMARY, Clutter.ButtonState.PRESSED);
             p.notify_button(t++, Clutter.BUTTON_PRIMARY, Clutter.ButtonState.RELEASED); return true;""")
 
+    def expose(self, pid, title):
+        """That process's X11 window of that title draws itself again, as when a window that covered it goes.
+        (XWayland's windows are composited: uncovering one sends it no Expose of its own.)"""
+        wids = subprocess.run(["xdotool", "search", "--onlyvisible", "--all", "--pid", str(pid), "--name",
+                               f"^{title}$"], env=self.env, capture_output=True, text=True,
+                              timeout=DEADLINE).stdout.split()
+        subprocess.run([sys.executable, "-c", EXPOSE, *wids], env=self.env, check=True, timeout=DEADLINE)
+
     def press(self, *keyvals):
         """Presses the keys in order and releases them in reverse, as a chord."""
         names = json.dumps(list(keyvals))
@@ -189,15 +231,17 @@ class GnomeSession(_Owner):
                 presses.append(line.split()[1:])
 
         threading.Thread(target=read, daemon=True).start()
-        wait_for(lambda: self.window(title), f"the window {title!r}")
+        self.wait_shown(title)
         return presses
 
     def start_calculator(self):
         if not shutil.which("gnome-calculator"):
             raise AssertionError("gnome-calculator is not installed (scripts/deps.sh lists it)")
+        # One calculator per session: started while the last test's still goes, it hands over to that one and quits.
+        wait_for(lambda: not self.window("Calculator"), "the last calculator to go")
         self.procs.append(spawn(["gnome-calculator"], dict(self.env, GDK_BACKEND="wayland"),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        return wait_for(lambda: self.window("Calculator"), "GNOME Calculator's window")
+        return self.wait_shown("Calculator")
 
 
 class GnomeTest(unittest.TestCase):

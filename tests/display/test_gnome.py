@@ -17,7 +17,37 @@ def in_corner(panel):
     return x + w == WIDTH and y + h == HEIGHT and w <= PANEL_W
 
 
-class WithTheExtension(GnomeTest):
+class SharedClicks:
+    """With the extension and without it: the panel passes the clicks on its transparent part to the window below."""
+
+    def test_the_panel_stays_in_its_corner_above_a_wayland_window_and_shares_its_clicks(self):
+        app, panel = self.start_ostrel(EFFECTS_PAGE)
+        self.assertTrue(in_corner(panel), panel)
+        talk = Conversation(app)
+        talk.wait("hits", "the page's hit rectangles")
+        px, py, pw, ph = panel["rect"]
+        presses = self.gnome.start_recorder("under the panel", pw + 100, 400)
+        self.gnome.place("under the panel", px - 100, py + 250)
+        wait_for(lambda: self.gnome.window("under the panel")["rect"][:2] == [px - 100, py + 250],
+                 "the window to move under the panel")
+        self.gnome.activate("under the panel")
+        wait_for(lambda: self.gnome.window("under the panel")["focus"], "the Wayland window to have the keyboard")
+        self.assertEqual(self.gnome.stacked("under the panel", PANEL), ["under the panel", PANEL])
+        bx, by = button_centre("unwhack")
+        self.gnome.click(px + bx, py + by)
+        talk.wait("whack", "a click on a hit rectangle to reach the page", on=False)
+        time.sleep(0.5)
+        self.assertEqual(presses, [], "the click on the page also reached the window")
+        # The panel drawn again must keep its click shape.
+        self.gnome.expose(app.proc.pid, PANEL)
+        # Beside the panel, to show the window takes clicks at all.
+        self.gnome.click(px - 50, py + 300)
+        wait_for(lambda: len(presses) == 1, "a click beside the panel to reach the window")
+        self.gnome.click(px + 300, py + 600)
+        wait_for(lambda: len(presses) == 2, "a click on the panel's empty part to reach the window")
+
+
+class WithTheExtension(SharedClicks, GnomeTest):
     def wait_sample(self, talk, what, **fields):
         return talk.wait(lambda m: m.get("t") == "sample" and all(m["s"].get(k) == v for k, v in fields.items()),
                          what)["s"]
@@ -35,41 +65,6 @@ class WithTheExtension(GnomeTest):
         # Mutter's answer may be the one asked a sample earlier, a second after the key.
         talk.wait(lambda m: m.get("t") == "sample" and m["s"]["idle"] <= 1,
                   "the rest to start again after a key in the calculator")
-
-    # Off until a fault is found: now and then a click on the panel's transparent part does not reach
-    # the Wayland window under it (seen in about one run in eight on 16 cores, and in half of them on 2,
-    # where clicks beside the panel were lost too). It passes when run on its own on a large machine.
-    @unittest.skip("intermittent: a click on the panel's transparent part sometimes stays with the panel")
-    def test_the_panel_stays_in_its_corner_above_a_wayland_window_and_shares_its_clicks(self):
-        app, panel = self.start_ostrel(EFFECTS_PAGE)
-        self.assertTrue(in_corner(panel), panel)
-        talk = Conversation(app)
-        talk.wait("hits", "the page's hit rectangles")
-        px, py, pw, ph = panel["rect"]
-        presses = self.gnome.start_recorder("under the panel", pw + 100, 400)
-        # Moved again until it stays: the shell places a new window once more when it first shows.
-        wait_for(lambda: self.gnome.place("under the panel", px - 100, py + 250) or
-                 self.gnome.window("under the panel")["rect"][:2] == [px - 100, py + 250],
-                 "the window to move under the panel", interval=0.3)
-        self.gnome.activate("under the panel")
-        wait_for(lambda: self.gnome.window("under the panel")["focus"], "the Wayland window to have the keyboard")
-        self.assertEqual(self.gnome.stacked("under the panel", PANEL), ["under the panel", PANEL])
-        # Outside the panel first, until one lands, to show the window takes clicks at all.
-        wait_for(lambda: self.gnome.click(px - 50, py + 300) or presses, "a click beside the panel to reach the window",
-                 interval=0.5)
-        time.sleep(0.5)
-        beside = len(presses)
-        # Clicked again until one lands: on a loaded machine the virtual pointer drops some of its events.
-        wait_for(lambda: self.gnome.click(px + 300, py + 600) or len(presses) > beside,
-                 "a click on the panel's empty part to reach the window", interval=0.5)
-        time.sleep(0.5)
-        through = len(presses)
-        talk.set_mark()
-        bx, by = button_centre("unwhack")
-        unwhacked = lambda: any(m.get("t") == "whack" and m.get("on") is False for m in talk.since_mark())
-        wait_for(lambda: self.gnome.click(px + bx, py + by) or unwhacked(),
-                 "a click on a hit rectangle to reach the page", interval=0.5)
-        self.assertEqual(len(presses), through, "the click on the page also reached the window")
 
     def test_the_hot_keys_reach_the_page_while_a_wayland_app_has_the_keyboard(self):
         self.gnome.start_calculator()
@@ -92,6 +87,26 @@ class WithTheExtension(GnomeTest):
         self.gnome.press("space")
         time.sleep(1)
         self.assertEqual(len(heard()), 2, "a second Space reached the page: the key was kept")
+
+    def test_the_hot_key_moves_to_the_shell_when_the_extension_starts_after_ostrel_and_back_when_it_stops(self):
+        uuid = "'ostrel@ostrel.org'"
+        self.gnome.eval(f"Main.extensionManager.disableExtension({uuid})")
+        self.addCleanup(self.gnome.eval, f"Main.extensionManager.enableExtension({uuid})")
+        self.gnome.start_calculator()
+        app, _ = self.start_ostrel(SHELL_PAGE)
+        talk = Conversation(app)
+        talk.wait("ready", "the page to start")
+        self.assertNotIn("through the shell", "\n".join(app.stderr_lines))
+        self.gnome.eval(f"Main.extensionManager.enableExtension({uuid})")
+        wait_for(lambda: "hot key 1 grabbed through the shell" in "\n".join(app.stderr_lines),
+                 "Control+Alt+B to move to the shell")
+        self.gnome.activate("Calculator")
+        wait_for(lambda: self.gnome.window("Calculator")["focus"], "the calculator to have the keyboard")
+        self.gnome.press("Control_L", "Alt_L", "b")
+        talk.wait(lambda m: m.get("t") == "probe" and m.get("hotkey") == "block", "the page to hear Control+Alt+B")
+        self.gnome.eval(f"Main.extensionManager.disableExtension({uuid})")
+        x11_grabs = lambda: sum(line.endswith("hot key 1 grabbed") for line in app.stderr_lines)
+        wait_for(lambda: x11_grabs() == 2, "Control+Alt+B to go back to X11")
 
     def test_a_takeover_hides_the_wayland_app_covers_the_top_bar_and_the_panel_returns(self):
         self.gnome.start_calculator()
@@ -130,7 +145,7 @@ class WithTheExtension(GnomeTest):
         self.assertFalse(self.gnome.window("Calculator")["minimized"])
 
 
-class WithoutTheExtension(GnomeTest):
+class WithoutTheExtension(SharedClicks, GnomeTest):
     extension = False
 
     def test_ostrel_runs_says_what_is_missing_and_still_feels_idle(self):

@@ -36,34 +36,18 @@ public:
     }
 
     // Mutter answers from the shell's main loop, which may be busy drawing:
-    // a sample waits only for the first answer, and later ones take the
-    // answer to the question the sample before them asked, a second old.
+    // a sample takes the answer to the question the sample before it asked,
+    // a second old, and the first sample, before any answer, says none.
     double idleSeconds() override {
         GDBusConnection* bus = shell_.bus();
         if (!bus || idleFailed_) return x11_->idleSeconds();
-        if (!idleMs_) {
-            g_autoptr(GError) error = nullptr;
-            g_autoptr(GVariant)
-                reply = g_dbus_connection_call_sync(bus, kIdleName, kIdlePath, kIdleInterface, "GetIdletime", nullptr,
-                                                    G_VARIANT_TYPE("(t)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 1000,
-                                                    nullptr, &error);
-            if (!reply) {
-                g_debug("no idle time from mutter: %s", error->message);
-                idleFailed_ = true;
-                return x11_->idleSeconds();
-            }
-            guint64 ms = 0;
-            g_variant_get(reply, "(t)", &ms);
-            idleMs_ = ms;
-        }
-        const double seconds = double(*idleMs_) / 1000.0;
         if (!idleAsked_) {
             idleAsked_ = true;
             g_dbus_connection_call(bus, kIdleName, kIdlePath, kIdleInterface, "GetIdletime", nullptr,
                                    G_VARIANT_TYPE("(t)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 1000, cancel_.get(),
                                    &GnomeActivity::idleAnswered, this);
         }
-        return seconds;
+        return idleMs_ ? double(*idleMs_) / 1000.0 : 0.0;
     }
 
     // The shell sees no scrolling over Wayland windows (mutter hands their
@@ -90,11 +74,22 @@ private:
         if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
         auto* self = static_cast<GnomeActivity*>(data);
         self->idleAsked_ = false;
-        guint64 ms = 0;
         if (reply) {
+            guint64 ms = 0;
             g_variant_get(reply, "(t)", &ms);
             self->idleMs_ = ms;
-        }
+        } else if (absent(error)) {
+            g_debug("no idle time from mutter: %s", error->message);
+            self->idleFailed_ = true;
+        }  // else the shell was too busy to answer in time: the last answer stands
+    }
+
+    // A session without mutter's idle monitor, unlike one too busy to answer.
+    static bool absent(const GError* error) {
+        return error->domain == G_DBUS_ERROR &&
+               (error->code == G_DBUS_ERROR_SERVICE_UNKNOWN || error->code == G_DBUS_ERROR_NAME_HAS_NO_OWNER ||
+                error->code == G_DBUS_ERROR_UNKNOWN_OBJECT || error->code == G_DBUS_ERROR_UNKNOWN_INTERFACE ||
+                error->code == G_DBUS_ERROR_UNKNOWN_METHOD);
     }
 
     // The desktop id the shell matched comes first; without one, the same

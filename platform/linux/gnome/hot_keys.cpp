@@ -2,7 +2,8 @@
 // an X11 grab through XWayland fires only while an X11 window has focus.
 #include <gdk/gdk.h>
 
-#include <map>
+#include <algorithm>
+#include <vector>
 
 #include "platform/linux/gnome/gnome.h"
 
@@ -22,26 +23,36 @@ std::string acceleratorOf(const KeyChord& chord) {
     return name ? out + name : "";
 }
 
-class ShellHotKey final : public HotKey {
-public:
-    ShellHotKey(std::function<void()> release) : release_(std::move(release)) {}
-    ~ShellHotKey() override { release_(); }
-
-private:
-    std::function<void()> release_;
+// A key held through the shell while its extension runs, else through
+// XWayland; it moves when the extension starts or stops.
+struct Key {
+    KeyChord chord;
+    uint32_t id = 0;
+    uint32_t action = 0;          // the shell's, while it holds the key
+    std::unique_ptr<HotKey> x11;  // while XWayland holds it
 };
 
 class GnomeHotKeys final : public HotKeys {
 public:
     GnomeHotKeys(ShellLink& shell, std::unique_ptr<HotKeys> x11) : shell_(shell), x11_(std::move(x11)) {
         shell_.onAccelerator([this](uint32_t action) {
-            auto it = ids_.find(action);
-            if (it == ids_.end()) return;
-            g_debug("hot key %u pressed, through the shell", it->second);
-            if (handler_) handler_(it->second);
+            const auto it = std::find_if(keys_.begin(), keys_.end(),
+                                         [action](const Key* k) { return k->action == action; });
+            if (it == keys_.end()) return;
+            g_debug("hot key %u pressed, through the shell", (*it)->id);
+            if (handler_) handler_((*it)->id);
+        });
+        shell_.onAvailabilityChanged([this] {
+            for (Key* key : keys_) {
+                release(*key);
+                if (!take(*key)) g_debug("hot key %u lost on the way to or from the shell", key->id);
+            }
         });
     }
-    ~GnomeHotKeys() override { shell_.onAccelerator(nullptr); }
+    ~GnomeHotKeys() override {
+        shell_.onAccelerator(nullptr);
+        shell_.onAvailabilityChanged(nullptr);
+    }
 
     void setHandler(std::function<void(uint32_t)> pressed) override {
         handler_ = pressed;
@@ -49,27 +60,54 @@ public:
     }
 
     std::unique_ptr<HotKey> registerHotKey(KeyChord chord, uint32_t id) override {
-        if (!shell_.available()) return x11_->registerHotKey(chord, id);
         if (chord.keysym == 0 || (chord.modifiers & ~kChordMask)) return nullptr;
-        const std::string accelerator = acceleratorOf(chord);
-        const uint32_t action = accelerator.empty() ? 0 : shell_.grab(accelerator);
-        if (action == 0) {
-            g_debug("the shell refused the hot key %s", accelerator.c_str());
-            return nullptr;
-        }
-        ids_[action] = id;
-        g_debug("hot key %u grabbed through the shell as %s", id, accelerator.c_str());
-        return std::make_unique<ShellHotKey>([this, action] {
-            ids_.erase(action);
-            shell_.ungrab(action);
-        });
+        auto key = std::make_unique<Key>(Key{chord, id, 0, nullptr});
+        if (!take(*key)) return nullptr;
+        return std::make_unique<Held>(*this, std::move(key));
     }
 
 private:
+    class Held final : public HotKey {
+    public:
+        Held(GnomeHotKeys& keys, std::unique_ptr<Key> key) : keys_(keys), key_(std::move(key)) {
+            keys_.keys_.push_back(key_.get());
+        }
+        ~Held() override {
+            keys_.release(*key_);
+            std::erase(keys_.keys_, key_.get());
+        }
+
+    private:
+        GnomeHotKeys& keys_;
+        std::unique_ptr<Key> key_;
+    };
+
+    bool take(Key& key) {
+        if (!shell_.available()) {
+            key.x11 = x11_->registerHotKey(key.chord, key.id);
+            return key.x11 != nullptr;
+        }
+        const std::string accelerator = acceleratorOf(key.chord);
+        key.action = accelerator.empty() ? 0 : shell_.grab(accelerator);
+        if (key.action == 0) {
+            g_debug("the shell refused the hot key %s", accelerator.c_str());
+            return false;
+        }
+        g_debug("hot key %u grabbed through the shell as %s", key.id, accelerator.c_str());
+        return true;
+    }
+
+    // A shell that stopped let go of its keys already.
+    void release(Key& key) {
+        if (key.action != 0 && shell_.available()) shell_.ungrab(key.action);
+        key.action = 0;
+        key.x11.reset();
+    }
+
     ShellLink& shell_;
     std::unique_ptr<HotKeys> x11_;
     std::function<void(uint32_t)> handler_;
-    std::map<uint32_t, uint32_t> ids_;  // the shell's action → the registration's id
+    std::vector<Key*> keys_;  // every key registered and not yet released
 };
 
 }  // namespace

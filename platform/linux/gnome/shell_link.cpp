@@ -38,7 +38,7 @@ ShellLink::ShellLink() : bus_(sessionBus()) {
     }
     subscription_ = g_dbus_connection_signal_subscribe(bus_, kName, kInterface, nullptr, kPath, nullptr,
                                                        G_DBUS_SIGNAL_FLAGS_NONE, &ShellLink::signalled, this, nullptr);
-    refreshFocus();
+    available_ = refreshFocus();
     watch_ = g_bus_watch_name_on_connection(bus_, kName, G_BUS_NAME_WATCHER_FLAGS_NONE, &ShellLink::appeared,
                                             &ShellLink::vanished, this, nullptr);
 }
@@ -97,27 +97,34 @@ uint32_t ShellLink::grab(const std::string& accelerator) {
 
 void ShellLink::ungrab(uint32_t action) { send("Ungrab", g_variant_new("(u)", action)); }
 
-// The answer tells whether the extension is there at all.
-void ShellLink::refreshFocus() {
+// An answer tells the extension is there at all.
+bool ShellLink::refreshFocus() {
     g_autoptr(GVariant) reply = call("GetFocus", nullptr, "((tsssssub))");
-    available_ = reply != nullptr;
     if (!reply) {
         focus_ = {};
-        return;
+        return false;
     }
     g_autoptr(GVariant) window = g_variant_get_child_value(reply, 0);
     focus_ = windowFrom(window);
+    return true;
+}
+
+void ShellLink::setAvailable(bool available) {
+    if (available == available_) return;
+    available_ = available;
+    g_debug("shell extension %s", available ? "started" : "stopped");
+    if (availability_) availability_();
 }
 
 void ShellLink::appeared(GDBusConnection*, const gchar*, const gchar*, gpointer self) {
     auto* link = static_cast<ShellLink*>(self);
-    if (!link->available_) link->refreshFocus();
+    if (!link->available_) link->setAvailable(link->refreshFocus());
 }
 
 void ShellLink::vanished(GDBusConnection*, const gchar*, gpointer self) {
     auto* link = static_cast<ShellLink*>(self);
-    link->available_ = false;
     link->focus_ = {};
+    link->setAvailable(false);
 }
 
 void ShellLink::signalled(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,

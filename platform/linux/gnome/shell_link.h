@@ -48,12 +48,15 @@ public:
     void ungrab(uint32_t action);
 
     void onAccelerator(std::function<void(uint32_t action)> handler) { accelerator_ = std::move(handler); }
+    // Called when the extension starts or stops after Ostrel did: enabled late, or disabled.
+    void onAvailabilityChanged(std::function<void()> handler) { availability_ = std::move(handler); }
 
 private:
     GVariant* call(const char* method, GVariant* parameters, const char* replyType);
     void send(const char* method, GVariant* parameters);
     static void sent(GObject* bus, GAsyncResult* result, gpointer method);
-    void refreshFocus();
+    bool refreshFocus();
+    void setAvailable(bool available);
     static void appeared(GDBusConnection*, const gchar*, const gchar*, gpointer self);
     static void vanished(GDBusConnection*, const gchar*, gpointer self);
     static void signalled(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,
@@ -65,6 +68,7 @@ private:
     bool available_ = false;
     ShellWindow focus_;
     std::function<void(uint32_t)> accelerator_;
+    std::function<void()> availability_;
 };
 
 }  // namespace ostrel::linux_desktop
