@@ -63,9 +63,8 @@ std::unique_ptr<Panel> LinuxPlatform::makePanel(WebView& content, const Rect& fr
         // The extension keeps the managed panel above every window, and the
         // click shape in mutter while it runs.
         panel = makeGnomePanel(*shell_,
-                               linux_desktop::makePanel(widgetOf(content), frame, false, [shell = shell_.get()] {
-                                   return !shell->available();
-                               }));
+                               linux_desktop::makePanel(widgetOf(content), frame, false,
+                                                        [shell = shell_.get()] { return !shell->available(); }));
     } else {
         panel = linux_desktop::makePanel(widgetOf(content), frame, true);
     }
