@@ -905,14 +905,17 @@
   // A host that cannot blend the panel shows only the reported areas, and
   // during the leap it lets every click through them anyway. It shapes the
   // window a moment after the page draws, so the tavik's area reaches as far
-  // ahead as it moved since the last report.
+  // ahead as it moved since the last report, by half its size at most: a page
+  // that falls behind on a busy machine would cut a swath out of the screen.
   var leapWas = null;
   function leapAreas() {
     var out = [];
     var leaper = els.whack.querySelector('.leaper'), pow = els.whack.querySelector('.pow');
     var r = leaper && !leaper.style.visibility ? rectOf(leaper) : null;
     if (r) {
-      var was = leapWas || r, dx = r[0] - was[0], dy = r[1] - was[1];
+      var was = leapWas || r;
+      var dx = Math.max(-r[2] / 2, Math.min(r[2] / 2, r[0] - was[0]));
+      var dy = Math.max(-r[3] / 2, Math.min(r[3] / 2, r[1] - was[1]));
       var x = Math.min(r[0], r[0] + dx), y = Math.min(r[1], r[1] + dy);
       out.push([x, y, r[2] + Math.abs(dx), r[3] + Math.abs(dy)]);
     }

@@ -117,9 +117,10 @@ test('during the whack the page reports where the leaping tavik is, and only tha
   // It leaps from the corner it rests in.
   assert.deepEqual(leap[0], [[r.w - 170, r.h - 160, 160, 150]]);
   for (const rects of leap) {
-    // The frog at its largest and the word beside it: never the whole screen.
+    // The frog at its largest with its lead, and the word beside it, however
+    // far behind the page falls: never the whole screen.
     const area = rects.reduce((a, [, , w, h]) => a + w * h, 0);
-    assert.ok(area > 0 && area < r.w * r.h / 6, JSON.stringify(rects));
+    assert.ok(area > 0 && area < r.w * r.h / 4, JSON.stringify(rects));
   }
 });
 
