@@ -7,6 +7,8 @@ fixed places near its top left, and sends every activity sample back as a
 
 import os
 import re
+import signal
+import socket
 import subprocess
 import textwrap
 import threading
@@ -39,6 +41,29 @@ GTK_APP = textwrap.dedent("""
     app.connect("activate", activate)
     app.run([])
 """)
+
+
+class MuteSocket:
+    """A Unix socket that takes every connection and never says a word: a service that hung."""
+
+    def __init__(self, path):
+        self.server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.server.bind(path)
+        self.server.listen(16)
+        self.accepted = []
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        while True:
+            try:
+                self.accepted.append(self.server.accept()[0])
+            except OSError:
+                return
+
+    def close(self):
+        self.server.close()
+        for conn in self.accepted:
+            conn.close()
 
 
 class RootWatcher:
@@ -138,6 +163,16 @@ class FocusTest(DesktopTest):
                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.session.procs.append(proc)
         return self.wait_window(title, proc)
+
+    def assert_answers_and_quits(self, app):
+        """The page's messages still reach the app, and SIGTERM ends it within two seconds."""
+        self.press(app, "flash")
+        wait_for(lambda: any('page message "flash"' in line for line in list(app.stderr_lines)),
+                 f"the app to take the page's messages\n{app.log}")
+        start = time.monotonic()
+        app.proc.send_signal(signal.SIGTERM)
+        app.proc.wait(timeout=10)
+        self.assertLess(time.monotonic() - start, 2.0, app.log)
 
     def wait_window(self, title, proc):
         wid = wait_for(lambda: self.desktop.visible_windows(f"^{re.escape(title)}$"), f"the window {title!r}")[0]

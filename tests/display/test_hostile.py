@@ -4,13 +4,10 @@ A FIFO stands where the saved state, the dashboard, the task inbox and the
 newest sweep should be, or among the desktop entries; a plain open of any of
 them waits for a writer forever."""
 import os
-import signal
 import stat
-import time
 import unittest
 
 from focus_support import EFFECTS_PAGE, FocusTest
-from harness import wait_for
 
 
 class FifosInsteadOfFiles(FocusTest):
@@ -27,13 +24,7 @@ class FifosInsteadOfFiles(FocusTest):
         self.session.set_info(TavikWebFile=EFFECTS_PAGE, TavikClaudeFolder=work)
 
         app, talk = self.start_effects()
-        self.press(app, "flash")
-        wait_for(lambda: any('page message "flash"' in line for line in list(app.stderr_lines)),
-                 f"the app to take the page's messages\n{app.log}")
-        start = time.monotonic()
-        app.proc.send_signal(signal.SIGTERM)
-        app.proc.wait(timeout=10)
-        self.assertLess(time.monotonic() - start, 2.0, app.log)
+        self.assert_answers_and_quits(app)
         for path in fifos:
             self.assertTrue(stat.S_ISFIFO(os.lstat(path).st_mode), path)
         refused = [line for line in app.stderr_lines if "is not a regular file" in line]
@@ -54,10 +45,7 @@ class FifoAmongTheDesktopEntries(FocusTest):
         talk.set_mark()
         self.wait_sample(talk, "a sample naming the xterm", title="named anyway")
         self.assertTrue(any(fifo in line and "not a regular file" in line for line in app.stderr_lines), app.log)
-        start = time.monotonic()
-        app.proc.send_signal(signal.SIGTERM)
-        app.proc.wait(timeout=10)
-        self.assertLess(time.monotonic() - start, 2.0, app.log)
+        self.assert_answers_and_quits(app)
         self.assertTrue(stat.S_ISFIFO(os.lstat(fifo).st_mode))
 
 

@@ -7,56 +7,26 @@ import ctypes
 import json
 import os
 import signal
-import socket
 import subprocess
-import threading
 import time
 import unittest
 
-from focus_support import FocusTest
+from focus_support import FocusTest, MuteSocket
 from harness import HERE, PROBE_PAGE, DesktopTest, _xlib, gi_python, spawn, wait_for
 
 
-class SilentServiceTest(FocusTest):
-    def assert_answers_and_quits(self, app):
-        """The page's messages still reach the app, and SIGTERM ends it within two seconds."""
-        self.press(app, "flash")
-        wait_for(lambda: any('page message "flash"' in line for line in list(app.stderr_lines)),
-                 f"the app to take the page's messages\n{app.log}")
-        start = time.monotonic()
-        app.proc.send_signal(signal.SIGTERM)
-        app.proc.wait(timeout=10)
-        self.assertLess(time.monotonic() - start, 2.0, app.log)
-
-
-class SessionBusThatNeverAnswers(SilentServiceTest):
+class SessionBusThatNeverAnswers(FocusTest):
     def setUp(self):
         super().setUp()
         path = os.path.join(self.session.tmp, "mute-bus.sock")
-        self.server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.server.bind(path)
-        self.server.listen(16)
-        self.accepted = []
-        threading.Thread(target=self.accept, daemon=True).start()
-        self.addCleanup(self.close_all)
+        self.bus = MuteSocket(path)
+        self.addCleanup(self.bus.close)
         self.session.env["DBUS_SESSION_BUS_ADDRESS"] = f"unix:path={path}"
-
-    def accept(self):
-        while True:
-            try:
-                self.accepted.append(self.server.accept()[0])
-            except OSError:
-                return
-
-    def close_all(self):
-        self.server.close()
-        for conn in self.accepted:
-            conn.close()
 
     def test_the_app_starts_without_it_answers_and_quits(self):
         start = time.monotonic()
         app, talk = self.start_effects()
-        self.assertTrue(self.accepted, "the app never tried the bus")
+        self.assertTrue(self.bus.accepted, "the app never tried the bus")
         self.assertLess(time.monotonic() - start, 15.0, app.log)
         self.assertTrue(any("no session bus: it did not answer" in line for line in app.stderr_lines), app.log)
         self.assert_answers_and_quits(app)
@@ -77,7 +47,7 @@ class SessionBusThatNeverAnswers(SilentServiceTest):
             self.assertEqual(f.read().strip(), self.session.env["DBUS_SESSION_BUS_ADDRESS"] + "|unset")
 
 
-class PeersThatNeverAnswer(SilentServiceTest):
+class PeersThatNeverAnswer(FocusTest):
     NAMES = ["org.kde.StatusNotifierWatcher", "org.a11y.Bus", "org.mpris.MediaPlayer2.mute"]
 
     def setUp(self):

@@ -4,14 +4,10 @@ The session gets a private daemon with espeak-ng writing to libao's null
 driver: it synthesises and 'plays' every line without a sound device, and
 reports each line's start and cut-off to the app, which logs them."""
 import os
-import signal
-import socket
 import subprocess
-import threading
-import time
 import unittest
 
-from focus_support import FocusTest
+from focus_support import FocusTest, MuteSocket
 from harness import spawn, wait_for
 
 
@@ -58,37 +54,15 @@ class SpeechThatNeverAnswers(FocusTest):
     def setUp(self):
         super().setUp()
         path = os.path.join(self.session.tmp, "mute.sock")
-        self.server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.server.bind(path)
-        self.server.listen(8)
-        self.accepted = []
-        threading.Thread(target=self.accept, daemon=True).start()
-        self.addCleanup(self.close_all)
+        self.daemon = MuteSocket(path)
+        self.addCleanup(self.daemon.close)
         self.session.env["SPEECHD_ADDRESS"] = f"unix_socket:{path}"
-
-    def accept(self):
-        while True:
-            try:
-                self.accepted.append(self.server.accept()[0])
-            except OSError:
-                return
-
-    def close_all(self):
-        self.server.close()
-        for conn in self.accepted:
-            conn.close()
 
     def test_the_app_stays_responsive_and_quits_at_once(self):
         app, talk = self.start_effects()
-        wait_for(lambda: self.accepted, "the app to connect")
+        wait_for(lambda: self.daemon.accepted, "the app to connect")
         self.press(app, "speak")
-        self.press(app, "flash")
-        wait_for(lambda: any('"flash"' in line for line in list(app.stderr_lines)),
-                 f"the flash to reach the app while speech hangs\n{app.log}")
-        start = time.monotonic()
-        app.proc.send_signal(signal.SIGTERM)
-        app.proc.wait(timeout=10)
-        self.assertLess(time.monotonic() - start, 2.0, app.log)
+        self.assert_answers_and_quits(app)
 
 
 if __name__ == "__main__":
