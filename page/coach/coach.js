@@ -332,14 +332,11 @@
     if (v.mode === 'dojo' || v.mode === 'preview') at(now + BREATH_MS - (now - v.dojoAt) % BREATH_MS);
     if (v.mode === 'whack') at(v.whackAt + WHACK_MAX_MS);
     if (v.bubble) at(v.bubble.until);
-    // A hidden panel shows no countdown: only the end of the block or break wakes it.
-    var counting = !v.hidden;
     if (b && b.phase === 'run' && b.pausedSince === null) {
       var left = this.remaining(b, now);
-      at(now + left);
-      if (counting) at(second(left));
+      at(now + left); at(second(left));
     }
-    if (s && s.brk) { at(s.brk.until); if (counting) at(second(s.brk.until - now)); }
+    if (s && s.brk) { at(s.brk.until); at(second(s.brk.until - now)); }
     return next === Infinity ? null : Math.max(now, next);
   };
 

@@ -69,21 +69,6 @@ test('a running block wakes the page once for every second it shows, and ends on
   assert.ok(shown.length <= distinct.length + 1, `${shown.length} wake-ups for ${distinct.length} seconds`);
 });
 
-test('a hidden panel wakes only when the block ends, and counts down again when shown', () => {
-  const host = running({ mins: 25 });
-  const c = host.coach;
-  const start = c.state.session.block.s;
-  c.toggleHidden();
-  c.view.bubble = null;
-  assert.deepEqual(wakeUntil(host, start + 10 * MIN), []);
-  host.set(start + 10 * MIN);
-  c.toggleHidden();
-  assert.equal(c.nextChange(host.now), host.now + 1000);
-  c.toggleHidden();
-  assert.deepEqual(wakeUntil(host, start + 25 * MIN), [start + 25 * MIN]);
-  assert.equal(host.last('timelog').entry.e, start + 25 * MIN);
-});
-
 test('a break counts down and ends when it is over', () => {
   const host = fakeHost({ hq, time, boot: { v: 1, welcomed: true } });
   const c = host.coach;
