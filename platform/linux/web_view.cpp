@@ -33,8 +33,13 @@ bool hasGpu() {
 constexpr double kMemoryCheckSeconds = 300;
 
 // One local page, loaded once: a memory cache would only hold what is already in memory.
+// The desktop-wide memory monitor reads /proc/meminfo a byte at a time every
+// few seconds, which at rest costs Ostrel as much CPU as a whole tray app; a
+// page this small has little to give back under pressure, and the web
+// process still weighs its own memory (above).
 WebKitWebContext* pageContext() {
     static WebKitWebContext* context = [] {
+        g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", FALSE);
         g_autoptr(WebKitMemoryPressureSettings) memory = webkit_memory_pressure_settings_new();
         webkit_memory_pressure_settings_set_poll_interval(memory, kMemoryCheckSeconds);
         auto* made =
