@@ -136,12 +136,15 @@ public:
 
     double seconds() {
         x_.drain();  // an alarm already sent ends the rest first
-        if (restSince_) return double(g_get_monotonic_time() - *restSince_) / G_USEC_PER_SEC;
+        const gint64 now = g_get_monotonic_time();
+        if (restSince_ && now - askedAt_ < kTrustUs) return double(now - *restSince_) / G_USEC_PER_SEC;
         // Armed before the question, in the same round trip: a rest the
         // answer shows had begun before the alarm watched, so its end fires it.
         if (counter_ != None) arm();
         if (!XScreenSaverQueryInfo(x_.display(), x_.root(), info_.get())) return 0;
-        if (alarm_ != None && info_->idle >= kRestMs) restSince_ = g_get_monotonic_time() - gint64(info_->idle) * 1000;
+        askedAt_ = now;
+        restSince_.reset();
+        if (alarm_ != None && info_->idle >= kRestMs) restSince_ = now - gint64(info_->idle) * 1000;
         return double(info_->idle) / 1000.0;
     }
 
@@ -149,6 +152,9 @@ private:
     // Fires when the idle time falls from a second or more back under it:
     // the first input after a rest.
     static constexpr int kRestMs = 1000;
+    // A server whose alarm never came would leave a rest counted for ever:
+    // the server is asked again after this long all the same.
+    static constexpr gint64 kTrustUs = 30 * G_USEC_PER_SEC;
 
     void arm() {
         XSyncAlarmAttributes attributes{};
@@ -179,6 +185,7 @@ private:
     XSyncAlarm alarm_ = None;
     int listener_ = 0;
     std::optional<gint64> restSince_;  // monotonic µs; none unless the alarm watches the rest
+    gint64 askedAt_ = 0;
 };
 
 class XActivity final : public Activity {

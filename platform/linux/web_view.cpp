@@ -28,15 +28,14 @@ bool hasGpu() {
 // The web process weighs its own memory by reading all of /proc/self/smaps,
 // about 15 ms of CPU, every 30 s by default: for one small local page that
 // check alone costs as much as a whole tray app at rest. Every five minutes
-// still catches a page that grows without end; the desktop's own memory
-// pressure reaches the web process as before.
+// still catches a page that grows without end.
 constexpr double kMemoryCheckSeconds = 300;
 
-// One local page, loaded once: a memory cache would only hold what is already in memory.
-// The desktop-wide memory monitor reads /proc/meminfo a byte at a time every
-// few seconds, which at rest costs Ostrel as much CPU as a whole tray app; a
-// page this small has little to give back under pressure, and the web
-// process still weighs its own memory (above).
+// One local page, loaded once: a memory cache would only hold what is
+// already in memory. The desktop-wide memory monitor reads /proc/meminfo a
+// byte at a time every few seconds, which at rest costs Ostrel as much CPU as
+// a whole tray app; a page this small has little to give back under
+// pressure, and the web process still weighs its own memory (above).
 WebKitWebContext* pageContext() {
     static WebKitWebContext* context = [] {
         g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", FALSE);
