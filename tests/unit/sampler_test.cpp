@@ -198,20 +198,6 @@ TEST_P(DeliveryTest, ASettledRestIsLeftToThePage) {
     EXPECT_EQ(calls, GetParam().sent ? 1 : 0);
 }
 
-// Hours of rest cost the page nothing; the first input after them is sent.
-TEST_F(SamplerTest, ALongRestSendsNothingUntilInput) {
-    platform.sensed.front = kTerminal;
-    platform.web->evaluated.clear();
-    for (int second = 0; second < 3600; ++second) {
-        platform.sensed.idle = second + 0.3;
-        app.sampler().sample();
-        wait(1000);
-    }
-    EXPECT_EQ(platform.web->evaluated.size(), 5u) << "the first seconds of the rest only";
-    platform.sensed.idle = 0.1;
-    EXPECT_EQ(tick()["idle"], 0);
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Changes, DeliveryTest,
     ::testing::Values(
@@ -240,6 +226,20 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Hours of rest cost the page nothing; the first input after them is sent.
+TEST_F(SamplerTest, ALongRestSendsNothingUntilInput) {
+    platform.sensed.front = kTerminal;
+    platform.web->evaluated.clear();
+    for (int second = 0; second < 3600; ++second) {
+        platform.sensed.idle = second + 0.3;
+        app.sampler().sample();
+        wait(1000);
+    }
+    EXPECT_EQ(platform.web->evaluated.size(), 5u) << "the first seconds of the rest only";
+    platform.sensed.idle = 0.1;
+    EXPECT_EQ(tick()["idle"], 0);
+}
 
 struct StreakCase {
     const char* name;
