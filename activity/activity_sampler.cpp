@@ -13,6 +13,13 @@ namespace {
 // A scroll event this long after the last one starts a new streak, and a
 // sample this long after it reports none.
 constexpr double kStreakGap = 4.0;
+// The page counts a rest on from the last sample it was sent, so a sample
+// that only says the rest went on is not sent once the rest has lasted this
+// long; the first seconds of a rest still go out, as the user stops.
+constexpr int kSettledRest = 5;
+// Idle read this much below what the page counts means input came between
+// two samples; the slack absorbs late ticks and idle read to the second.
+constexpr double kIdleSlack = 0.5;
 
 int wholeSeconds(double seconds) { return static_cast<int>(std::trunc(seconds)); }
 
@@ -60,14 +67,33 @@ void ActivitySampler::send(const RunningApp& app, const std::string& url, const 
         written->pop_back();
         writtenHead_ = std::move(*written);
         headOf_ = std::move(head);
+        delivered_.reset();
     }
-    const std::string counts = ",\"scrollStreak\":" + std::to_string(scrollStreak(now)) +
-                               ",\"idle\":" + std::to_string(wholeSeconds(platform_.activity().idleSeconds())) + "}";
+    const int streak = scrollStreak(now);
+    const double idle = platform_.activity().idleSeconds();
+    if (pageKnows(streak, idle, now)) return;
+    const std::string counts = ",\"scrollStreak\":" + std::to_string(streak) +
+                               ",\"idle\":" + std::to_string(wholeSeconds(idle)) + "}";
     page_.callWithWritten("TAVIK.activity", writtenHead_ + counts);
+    delivered_ = Delivered{streak, idle, now};
+}
+
+// Each call wakes the web process and its allocator for most of a second,
+// which is nearly all Ostrel costs at rest; a settled rest changes nothing
+// the page cannot count itself. A clock set back is not trusted.
+bool ActivitySampler::pageKnows(int streak, double idle, double now) const {
+    if (!delivered_ || streak != delivered_->streak || wholeSeconds(idle) < kSettledRest || now < delivered_->at) {
+        return false;
+    }
+    return idle >= delivered_->idle + (now - delivered_->at) - kIdleSlack;
 }
 
 void ActivitySampler::sample() {
-    if (focus_.active() || !sampling_) return;
+    if (!sampling_) return;
+    if (focus_.active()) {
+        delivered_.reset();  // the page does not follow samples meanwhile
+        return;
+    }
     const double now = platform_.clock().seconds();
     auto front = platform_.activity().activeApplication();
     if (!front) {

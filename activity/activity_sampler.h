@@ -1,5 +1,5 @@
 #pragma once
-// The once-a-second activity sample: the application in front, its window
+// The activity sample, taken once a second: the application in front, its window
 // title or browser tab, how long the input has rested, and the scroll streak.
 #include <memory>
 #include <optional>
@@ -25,12 +25,15 @@ public:
     void sample();
     // The last application in front that was not Ostrel itself.
     const std::optional<RunningApp>& lastForeignApp() const { return lastForeign_; }
+    // A page that (re)started knows no sample: the next tick sends one.
+    void pageStarted() { delivered_.reset(); }
 
 private:
     void scrolled(double dx, double dy);
     int scrollStreak(double now) const;
     void readTitle(const RunningApp& app);
     void send(const RunningApp& app, const std::string& url, const std::string& title, double now);
+    bool pageKnows(int streak, double idle, double now) const;
 
     Platform& platform_;
     PageCalls& page_;
@@ -47,6 +50,13 @@ private:
     // closing brace, and what they were written from.
     std::string writtenHead_;
     std::optional<Json> headOf_;
+    // What the page was last sent; the head is the one written above.
+    struct Delivered {
+        int streak;
+        double idle;
+        double at;
+    };
+    std::optional<Delivered> delivered_;
 };
 
 }  // namespace ostrel

@@ -65,6 +65,7 @@ void App::handle(const PageMessage& message) {
                    [this](const msg::Ready&) {
                        g_debug("page ready");
                        workspace_.pageReady();
+                       sampler_.pageStarted();
                    },
                },
                message);

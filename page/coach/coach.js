@@ -37,6 +37,7 @@
     this.listeners = { render: [], tick: [], sample: [] };
     this.seed = 0;
     this.lastSample = null;
+    this.sampleAt = 0;
     this.view = {
       card: null, mode: 'normal', hidden: false, bubble: null,
       previewUntil: 0, whackAt: 0, dojoAt: 0,
@@ -319,6 +320,8 @@
       return;
     }
     if (s && s.brk && now >= s.brk.until) { this.breakOver(); return; }
+    // Between samples the running block is coached on the rest counted since the last.
+    if (b && b.phase === 'run' && b.pausedSince === null && now - this.sampleAt >= 1000) this.coachActivity();
     if (render) this.emit('render'); else this.emit('tick');
   };
 
@@ -569,11 +572,27 @@
   C.activity = function (sample) {
     if (!U.isObj(sample)) return;
     this.lastSample = sample;
+    this.sampleAt = this.now();
     this.emit('sample');
+    this.coachActivity();
+  };
+
+  // The host sends a sample when it changes, and a resting user changes
+  // nothing: the rest goes on counting from the last sample until the next.
+  C.sampleNow = function (now) {
+    var sample = this.lastSample;
+    if (!sample) return null;
+    var since = Math.max(0, Math.floor((now - this.sampleAt) / 1000));
+    return Object.assign({}, sample, { idle: U.num(sample.idle, 0, 0) + since });
+  };
+
+  C.coachActivity = function () {
     var s = this.state.session, b = s && s.block;
     if (!b || b.phase !== 'run' || b.held || this.view.mode !== 'normal' && this.view.mode !== 'whack') return;
     var now = this.now(), rules = this.state.rules;
-    var idleSec = U.num(sample.idle, 0, 0);
+    var sample = this.sampleNow(now);
+    if (!sample) return;
+    var idleSec = sample.idle;
     var idle = R.isIdle(rules, sample);
     var dirty = false;
     if (idle && b.pausedSince === null) {

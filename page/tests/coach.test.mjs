@@ -120,9 +120,9 @@ test('a paused block stops its clock until resumed', async (t) => {
     assert.equal(c.state.session.block.nudges, 0, 'nudged while paused');
     assert.equal(c.resumeBlock(), true);
     assert.equal(c.blockInfo().paused, false);
-    host.advance(20 * MIN - 1000);
+    host.work(20 * MIN - 1000);
     assert.equal(host.of('timelog').length, 0);
-    host.advance(1000);
+    host.work(1000);
     const end = s + 45 * MIN;
     assert.deepEqual(host.last('timelog').entry, { p: 'web', s: end - 25 * MIN, e: end, note: 'Ship the pricing page' });
     assert.equal(c.state.blocks[0].focused, 25 * MIN);
@@ -234,8 +234,27 @@ test('idle beyond the limit pauses the block clock', () => {
   assert.equal(c.blockInfo().paused, false);
   assert.equal(c.blockInfo().focused, 5 * MIN - 30000 + 2000);
   const paused = 10 * MIN + 30000 - 2000;
-  host.advance(25 * MIN);
+  host.work(25 * MIN);
   assert.equal(host.last('timelog').entry.e, s + 25 * MIN + paused);
+});
+
+// A resting user changes nothing the host sends, so no sample comes: the
+// rest counts on from the last one, and the clock stops when it passes the limit.
+test('the rest goes on counting between samples', () => {
+  const host = running({ mins: 25 });
+  const c = host.coach;
+  const limit = c.state.rules.idleLimit;
+  host.work(MIN);
+  c.activity(sample({ idle: 10 }));
+  host.advance((limit - 10) * 1000 - 1000);
+  assert.equal(c.blockInfo().paused, false, 'paused before the limit');
+  host.advance(1000);
+  assert.equal(c.blockInfo().paused, true);
+  assert.equal(c.state.session.block.pausedSince, host.now);
+  host.advance(5 * MIN);
+  c.activity(sample({ idle: 0 }));
+  assert.equal(c.blockInfo().paused, false);
+  assert.equal(c.blockInfo().focused, MIN + (limit - 10) * 1000);
 });
 
 test('coaching escalates one step a minute, never while idle', async (t) => {
@@ -265,6 +284,15 @@ test('coaching escalates one step a minute, never while idle', async (t) => {
     const said = host.last('speak').text;
     assert.match(said, /youtube\.com/);
     assert.match(said, /Ship the pricing page/);
+  });
+
+  await t.test('a distraction that stays in front without a new sample still climbs the ladder', () => {
+    const host = running();
+    const c = host.coach;
+    c.activity(youtube());
+    assert.equal(c.view.bubble.tone, 'nudge');
+    host.advance(60000);
+    assert.equal(host.of('speak').length, 1);
   });
 
   await t.test('an idle user at a distraction is left alone', () => {

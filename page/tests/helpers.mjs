@@ -27,6 +27,11 @@ export function fakeHost(opts = {}) {
       const end = t + ms;
       while (t < end) { t = Math.min(end, t + 1000); if (tick) coach.tick(); }
     },
+    // The user at work: input every second, so the host sends a fresh sample each second.
+    work(ms, front = sample()) {
+      const end = t + ms;
+      while (t < end) { coach.activity(front); t = Math.min(end, t + 1000); coach.tick(); }
+    },
     set(ms) { t = ms; },
     types: () => sent.map((m) => m.t),
     of: (type) => sent.filter((m) => m.t === type),

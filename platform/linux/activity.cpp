@@ -6,6 +6,7 @@
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XRes.h>
 #include <X11/extensions/scrnsaver.h>
+#include <X11/extensions/sync.h>
 #include <gio/gdesktopappinfo.h>
 #include <unistd.h>
 
@@ -132,12 +133,96 @@ private:
 
 class NoScroll final : public ScrollWatch {};
 
+// Idle time from the screen saver extension. Asking costs a round trip to the
+// server, which wakes Ostrel once more every second for nothing while the
+// input rests; so once a rest is under way, an alarm on the sync extension's
+// IDLETIME counter says when it ends, and until then the rest is counted here.
+class XIdle {
+public:
+    explicit XIdle(XConnection& x) : x_(x) {
+        int event = 0, error = 0, major = 0, minor = 0;
+        if (!XScreenSaverQueryExtension(x_.display(), &event, &error)) return;
+        info_.reset(XScreenSaverAllocInfo());
+        if (!XSyncQueryExtension(x_.display(), &syncEvent_, &error) || !XSyncInitialize(x_.display(), &major, &minor)) {
+            return;
+        }
+        int count = 0;
+        XSyncSystemCounter* counters = XSyncListSystemCounters(x_.display(), &count);
+        for (int i = 0; i < count; ++i) {
+            if (g_str_equal(counters[i].name, "IDLETIME")) counter_ = counters[i].counter;
+        }
+        if (counters) XSyncFreeSystemCounterList(counters);
+        if (counter_ != None) listener_ = x_.listen([this](XEvent& e) { alarmed(e); });
+    }
+    ~XIdle() {
+        if (listener_) x_.unlisten(listener_);
+        if (alarm_ != None) XSyncDestroyAlarm(x_.display(), alarm_);
+    }
+    XIdle(const XIdle&) = delete;
+    XIdle& operator=(const XIdle&) = delete;
+
+    bool available() const { return bool(info_); }
+
+    double seconds() {
+        x_.drain();  // an alarm already sent ends the rest first
+        const gint64 now = g_get_monotonic_time();
+        if (restSince_ && now - askedAt_ < kTrustUs) return double(now - *restSince_) / G_USEC_PER_SEC;
+        // Armed before the question, in the same round trip: a rest the
+        // answer shows had begun before the alarm watched, so its end fires it.
+        if (counter_ != None) arm();
+        if (!XScreenSaverQueryInfo(x_.display(), x_.root(), info_.get())) return 0;
+        askedAt_ = now;
+        restSince_.reset();
+        if (alarm_ != None && info_->idle >= kRestMs) restSince_ = now - gint64(info_->idle) * 1000;
+        return double(info_->idle) / 1000.0;
+    }
+
+private:
+    // Fires when the idle time falls from a second or more back under it:
+    // the first input after a rest.
+    static constexpr int kRestMs = 1000;
+    // A server whose alarm never came would leave a rest counted for ever:
+    // the server is asked again after this long all the same.
+    static constexpr gint64 kTrustUs = 30 * G_USEC_PER_SEC;
+
+    void arm() {
+        XSyncAlarmAttributes attributes{};
+        attributes.trigger.counter = counter_;
+        attributes.trigger.value_type = XSyncAbsolute;
+        attributes.trigger.test_type = XSyncNegativeTransition;
+        XSyncIntToValue(&attributes.trigger.wait_value, kRestMs);
+        XSyncIntToValue(&attributes.delta, 0);
+        attributes.events = True;
+        const unsigned long fields = XSyncCACounter | XSyncCAValueType | XSyncCATestType | XSyncCAValue | XSyncCADelta |
+                                     XSyncCAEvents;
+        if (alarm_ == None) {
+            alarm_ = XSyncCreateAlarm(x_.display(), fields, &attributes);
+        } else {
+            XSyncChangeAlarm(x_.display(), alarm_, fields, &attributes);
+        }
+    }
+
+    void alarmed(const XEvent& event) {
+        if (event.type != syncEvent_ + XSyncAlarmNotify) return;
+        if (reinterpret_cast<const XSyncAlarmNotifyEvent&>(event).alarm == alarm_) restSince_.reset();
+    }
+
+    XConnection& x_;
+    XPtr<XScreenSaverInfo> info_;
+    int syncEvent_ = 0;
+    XSyncCounter counter_ = None;
+    XSyncAlarm alarm_ = None;
+    int listener_ = 0;
+    std::optional<gint64> restSince_;  // monotonic µs; none unless the alarm watches the rest
+    gint64 askedAt_ = 0;
+};
+
 class XActivity final : public Activity {
 public:
     explicit XActivity(XConnection* x) : x_(x) {
         if (!x_) return;
         int event = 0, error = 0;
-        if (XScreenSaverQueryExtension(x_->display(), &event, &error)) saver_.reset(XScreenSaverAllocInfo());
+        idle_ = std::make_unique<XIdle>(*x_);
         hasXRes_ = XResQueryExtension(x_->display(), &event, &error);
         int major = 2, minor = 2;
         if (XQueryExtension(x_->display(), "XInputExtension", &xiOpcode_, &event, &error) &&
@@ -203,10 +288,7 @@ public:
         return title.value_or("");
     }
 
-    double idleSeconds() override {
-        if (!saver_ || !XScreenSaverQueryInfo(x_->display(), x_->root(), saver_.get())) return 0;
-        return double(saver_->idle) / 1000.0;
-    }
+    double idleSeconds() override { return idle_ && idle_->available() ? idle_->seconds() : 0; }
 
     std::unique_ptr<ScrollWatch> watchScroll(std::function<void(double, double)> onScroll) override {
         if (!x_ || !xiOpcode_) return std::make_unique<NoScroll>();
@@ -405,7 +487,7 @@ private:
     }
 
     XConnection* x_;
-    XPtr<XScreenSaverInfo> saver_;
+    std::unique_ptr<XIdle> idle_;
     bool hasXRes_ = false;
     int xiOpcode_ = 0;
     int listener_ = 0;

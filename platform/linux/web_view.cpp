@@ -25,6 +25,30 @@ bool hasGpu() {
     return false;
 }
 
+// The web process weighs its own memory by reading all of /proc/self/smaps,
+// about 15 ms of CPU, every 30 s by default: for one small local page that
+// check alone costs as much as a whole tray app at rest. Every five minutes
+// still catches a page that grows without end.
+constexpr double kMemoryCheckSeconds = 300;
+
+// One local page, loaded once: a memory cache would only hold what is
+// already in memory. The desktop-wide memory monitor reads /proc/meminfo a
+// byte at a time every few seconds, which at rest costs Ostrel as much CPU as
+// a whole tray app; a page this small has little to give back under
+// pressure, and the web process still weighs its own memory (above).
+WebKitWebContext* pageContext() {
+    static WebKitWebContext* context = [] {
+        g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", FALSE);
+        g_autoptr(WebKitMemoryPressureSettings) memory = webkit_memory_pressure_settings_new();
+        webkit_memory_pressure_settings_set_poll_interval(memory, kMemoryCheckSeconds);
+        auto* made =
+            WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", memory, nullptr));
+        webkit_web_context_set_cache_model(made, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+        return made;
+    }();
+    return context;
+}
+
 class GtkWebView final : public WebView {
 public:
     explicit GtkWebView(WebViewConfig config) : events_(std::move(config.events)) {
@@ -35,8 +59,8 @@ public:
         GObjectPtr<WebKitWebsitePolicies> policies(webkit_website_policies_new_with_policies("autoplay",
                                                                                              WEBKIT_AUTOPLAY_ALLOW,
                                                                                              nullptr));
-        view_ = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", ucm, "website-policies",
-                                        policies.get(), nullptr));
+        view_ = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", pageContext(), "user-content-manager", ucm,
+                                        "website-policies", policies.get(), nullptr));
         g_object_ref_sink(view_);
         g_object_unref(ucm);
         configure();
@@ -139,11 +163,7 @@ void chooseWebRendering() {
     g_debug("web rendering: %s", softwareRendering ? "cpu" : "gpu");
 }
 
-// One local page, loaded once: a memory cache would only hold what is already in memory.
-std::unique_ptr<WebView> makeWebView(WebViewConfig config) {
-    webkit_web_context_set_cache_model(webkit_web_context_get_default(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-    return std::make_unique<GtkWebView>(std::move(config));
-}
+std::unique_ptr<WebView> makeWebView(WebViewConfig config) { return std::make_unique<GtkWebView>(std::move(config)); }
 
 GtkWidget* widgetOf(WebView& view) { return static_cast<GtkWebView&>(view).widget(); }
 

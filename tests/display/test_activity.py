@@ -1,4 +1,4 @@
-"""The once-a-second sample names what the user works in, and sees input rest and scrolling."""
+"""The sample names what the user works in, and sees input rest and scrolling."""
 import time
 import unittest
 
@@ -64,6 +64,11 @@ class Sampling(FocusTest):
         app, talk = self.start_effects()
         self.start_xterm("idle")
         talk.wait(lambda m: m.get("t") == "sample" and m["s"]["idle"] >= 2, "two seconds of rest")
+        # Once the rest has settled (5 s) the page counts it on by itself: nothing more is sent.
+        talk.set_mark()
+        self.desktop.run("sleep", "7")
+        self.assertEqual([m["s"]["idle"] for m in talk.since_mark() if m.get("t") == "sample" and m["s"]["idle"] >= 5],
+                         [])
         self.desktop.run("xdotool", "mousemove_relative", "5", "5")
         talk.set_mark()
         self.wait_sample(talk, "the rest to start again", idle=0)

@@ -87,8 +87,10 @@ class BrowserTest(FocusTest):
         self.start_browser("/alpha.html")
         s = self.wait_sample(talk, "the browser's window title", title="Alpha page" + self.suffix)
         self.assertEqual((s["url"], s["browser"], s["app"]), ("", True, self.name))
-        # Samples keep coming without an address, not only the first.
+        # Later samples go on without an address, not only the first: input
+        # after the rest makes sure one comes.
         talk.set_mark()
+        self.desktop.run("xdotool", "mousemove_relative", "3", "3")
         s = self.wait_sample(talk, "a later sample", title="Alpha page" + self.suffix)
         self.assertEqual(s["url"], "")
 

@@ -150,8 +150,9 @@ TEST_F(SamplerTest, AnApplicationWithoutIdIsNotTakenForOstrel) {
 TEST_F(SamplerTest, IdleTimeIsTruncatedToWholeSeconds) {
     platform.sensed.idle = 0.9;
     EXPECT_EQ(sampleWith(kTerminal)["idle"], 0);
-    platform.sensed.idle = 12.99;
-    EXPECT_EQ(tick()["idle"], 12);
+    wait(1000);
+    platform.sensed.idle = 4.99;
+    EXPECT_EQ(tick()["idle"], 4);
 }
 
 TEST_F(SamplerTest, NothingIsReadOrSentDuringATakeover) {
@@ -161,6 +162,83 @@ TEST_F(SamplerTest, NothingIsReadOrSentDuringATakeover) {
     app.sampler().sample();
     EXPECT_TRUE(platform.web->evaluated.empty());
     EXPECT_EQ(platform.sensed.frontReads, 0);
+}
+
+// After one sample at 10 s of rest, one second later: whether the next one
+// goes to the page, which counts a settled rest on by itself.
+class DeliveryTest;
+
+struct DeliveryCase {
+    const char* name;
+    std::function<void(DeliveryTest&)> meanwhile;
+    bool sent;
+};
+
+void PrintTo(const DeliveryCase& c, std::ostream* os) { *os << c.name; }
+
+class DeliveryTest : public SamplerTest, public ::testing::WithParamInterface<DeliveryCase> {
+public:
+    using SamplerTest::app;
+    using SamplerTest::platform;
+    using SamplerTest::post;
+    using SamplerTest::wait;
+};
+
+TEST_P(DeliveryTest, ASettledRestIsLeftToThePage) {
+    platform.sensed.titles[kTerminal.pid] = "~/src";
+    platform.sensed.idle = 10.2;
+    sampleWith(kTerminal);
+    wait(1000);
+    platform.sensed.idle = 11.2;
+    GetParam().meanwhile(*this);
+    platform.web->evaluated.clear();
+    app.sampler().sample();
+    const auto calls = std::count_if(platform.web->evaluated.begin(), platform.web->evaluated.end(),
+                                     [](const std::string& call) { return call.find("TAVIK.activity(") != call.npos; });
+    EXPECT_EQ(calls, GetParam().sent ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, DeliveryTest,
+    ::testing::Values(
+        DeliveryCase{"TheRestGoesOn", [](DeliveryTest&) {}, false},
+        DeliveryCase{"ALateTickStillCountsAsRest",
+                     [](DeliveryTest& t) {
+                         t.wait(1400);
+                         t.platform.sensed.idle = 12.3;
+                     },
+                     false},
+        DeliveryCase{"InputBetweenTheSamples", [](DeliveryTest& t) { t.platform.sensed.idle = 5.5; }, true},
+        DeliveryCase{"ARestNotYetSettled", [](DeliveryTest& t) { t.platform.sensed.idle = 4.9; }, true},
+        DeliveryCase{"ANewTitle", [](DeliveryTest& t) { t.platform.sensed.titles[kTerminal.pid] = "make"; }, true},
+        DeliveryCase{"AnotherApplication", [](DeliveryTest& t) { t.platform.sensed.front = kChrome; }, true},
+        DeliveryCase{"TheClockSetBack", [](DeliveryTest& t) { t.wait(-5000); }, true},
+        DeliveryCase{"ThePageStartedAgain",
+                     [](DeliveryTest& t) {
+                         t.post({{"t", "ready"}});
+                     },
+                     true},
+        DeliveryCase{"ATakeoverInBetween",
+                     [](DeliveryTest& t) {
+                         t.app.handle(msg::Takeover{true, false});
+                         t.app.sampler().sample();
+                         t.app.handle(msg::Takeover{false, false});
+                     },
+                     true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Hours of rest cost the page nothing; the first input after them is sent.
+TEST_F(SamplerTest, ALongRestSendsNothingUntilInput) {
+    platform.sensed.front = kTerminal;
+    platform.web->evaluated.clear();
+    for (int second = 0; second < 3600; ++second) {
+        platform.sensed.idle = second + 0.3;
+        app.sampler().sample();
+        wait(1000);
+    }
+    EXPECT_EQ(platform.web->evaluated.size(), 5u) << "the first seconds of the rest only";
+    platform.sensed.idle = 0.1;
+    EXPECT_EQ(tick()["idle"], 0);
 }
 
 struct StreakCase {
