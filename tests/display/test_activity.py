@@ -38,7 +38,9 @@ class Sampling(FocusTest):
         talk.set_mark()
         s = talk.wait(lambda m: m.get("t") == "sample" and m["s"]["title"] != "closing soon", "a sample after it")["s"]
         self.assertNotEqual(s["app"], "XTerm")
+        # Input, so that a sample comes even once the rest has settled.
         talk.set_mark()
+        self.desktop.run("xdotool", "mousemove_relative", "1", "1")
         s = talk.wait(lambda m: m.get("t") == "sample", "the sample after that")["s"]
         self.assertNotEqual((s["app"], s["title"]), ("XTerm", "closing soon"))
         # The server hands the closed window's id to the next client's window
