@@ -59,15 +59,6 @@ void place(GtkWindow* w, const Rect& frame) {
     gtk_window_resize(w, a.width, a.height);
 }
 
-gboolean clear(GtkWidget*, cairo_t* cr, gpointer) {
-    cairo_save(cr);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_restore(cr);
-    return FALSE;
-}
-
 GtkWidget* layerWindow(const char* title) {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* w = GTK_WINDOW(window);
@@ -77,17 +68,14 @@ GtkWidget* layerWindow(const char* title) {
     gtk_layer_set_namespace(w, "ostrel");
     gtk_layer_set_layer(w, GTK_LAYER_SHELL_LAYER_OVERLAY);
     gtk_layer_set_keyboard_mode(w, GTK_LAYER_SHELL_KEYBOARD_MODE_NONE);
-    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window))) {
-        gtk_widget_set_visual(window, rgba);
-    }
-    gtk_widget_set_app_paintable(window, TRUE);
+    makeTransparent(window);
     return window;
 }
 
 class LayerPanel final : public Panel {
 public:
     LayerPanel(GtkWidget* content, const Rect& frame) : window_(layerWindow("Ostrel")) {
-        g_signal_connect(window_, "draw", G_CALLBACK(clear), nullptr);
+        clearOnDraw(window_);
         gtk_container_add(GTK_CONTAINER(window_), content);
         // GDK sends a Wayland surface's input region with a commit, and the
         // first commits of a layer surface come with its configure: set
@@ -252,8 +240,7 @@ private:
 
 gboolean LayerFlash::tick(gpointer data) {
     auto* self = static_cast<LayerFlash*>(data);
-    const double elapsed = double(g_get_monotonic_time() - self->start_) / 1000.0;
-    const double left = 1.0 - elapsed / double(self->fade_.count());
+    const double left = fadeLeft(self->start_, self->fade_);
     if (left > 0) {
         self->cover_.setLevel(left);
         return G_SOURCE_CONTINUE;

@@ -2,6 +2,7 @@
 // The Linux desktop behind the platform interfaces: GTK 3 and WebKitGTK on X11.
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -22,6 +23,12 @@ GtkWidget* widgetOf(WebView& view);
 // Picks how the web view draws, before GTK or WebKit start: on a machine
 // without a GPU, plain CPU painting rather than GL through llvmpipe.
 void chooseWebRendering();
+// Gives a window an alpha channel where the screen has one, painted by its owner.
+void makeTransparent(GtkWidget* window);
+// Clears the window to transparent before its child draws.
+void clearOnDraw(GtkWidget* window);
+// What is left of a flash started at `start` (monotonic µs) that fades over `fade`: 1 to 0, then below.
+double fadeLeft(gint64 start, std::chrono::milliseconds fade);
 // `restUnmanaged`: out of the window manager's hands while the panel rests
 // without the keyboard, so that it stays above full-screen windows.
 // `shapeEachFrame`, when given and true, gives the click shape to mutter anew

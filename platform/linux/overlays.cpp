@@ -23,10 +23,7 @@ public:
         GtkWindow* w = GTK_WINDOW(window_);
         gtk_window_set_title(w, title);
         gtk_window_set_accept_focus(w, FALSE);
-        if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window_))) {
-            gtk_widget_set_visual(window_, rgba);
-        }
-        gtk_widget_set_app_paintable(window_, TRUE);
+        makeTransparent(window_);
         g_signal_connect(window_, "draw", G_CALLBACK(&OverlayWindow::paint), this);
         const Rect& r = screen.frame;
         size_ = {int(r.x), int(r.y), std::max(1, int(r.width)), std::max(1, int(r.height))};
@@ -81,7 +78,7 @@ private:
 
 class GtkOverlays;
 
-// Fades on the frame clock's pace, then asks its owner to let it go.
+// Fades on a 16 ms timer, then asks its owner to let it go.
 class Flash {
 public:
     Flash(GtkOverlays& owner, const Screen& screen, Rgba colour, std::chrono::milliseconds fade)
@@ -136,8 +133,7 @@ private:
 
 gboolean Flash::tick(gpointer data) {
     auto* self = static_cast<Flash*>(data);
-    const double elapsed = double(g_get_monotonic_time() - self->start_) / 1000.0;
-    const double left = 1.0 - elapsed / double(self->fade_.count());
+    const double left = fadeLeft(self->start_, self->fade_);
     if (left > 0) {
         self->window_.setLayer(left);
         return G_SOURCE_CONTINUE;
@@ -149,6 +145,11 @@ gboolean Flash::tick(gpointer data) {
 }
 
 }  // namespace
+
+double fadeLeft(gint64 start, std::chrono::milliseconds fade) {
+    const double elapsed = double(g_get_monotonic_time() - start) / 1000.0;
+    return 1.0 - elapsed / double(fade.count());
+}
 
 std::unique_ptr<Overlays> makeOverlays() { return std::make_unique<GtkOverlays>(); }
 

@@ -43,7 +43,8 @@ public:
         gtk_window_set_skip_pager_hint(w, TRUE);
         gtk_window_set_accept_focus(w, FALSE);
         gtk_window_set_focus_on_map(w, FALSE);
-        makeTransparent();
+        makeTransparent(window_);
+        clearOnDraw(window_);
         gtk_container_add(GTK_CONTAINER(window_), content);
         g_signal_connect(window_, "realize", G_CALLBACK(&GtkPanel::realized), this);
         g_signal_connect(window_, "focus-out-event", G_CALLBACK(&GtkPanel::focusLost), this);
@@ -154,14 +155,6 @@ public:
     }
 
 private:
-    void makeTransparent() {
-        if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window_))) {
-            gtk_widget_set_visual(window_, rgba);
-        }
-        gtk_widget_set_app_paintable(window_, TRUE);
-        g_signal_connect(window_, "draw", G_CALLBACK(&GtkPanel::clear), nullptr);
-    }
-
     // WebKit's accelerated compositing draws nothing inside a shaped window,
     // and once it has drawn, it does not draw again when a compositor stops.
     static void drawInSoftware(GtkWidget* content) {
@@ -205,8 +198,10 @@ private:
     // window's next frame, which a quiet page may not draw for a long time.
     // The sync has XWayland send the shape before that frame: mutter reads
     // its X events before its Wayland ones, so the frame cannot overtake it.
+    // Only a panel under mutter is given shapeEachFrame_; an X server alone
+    // applies a shape at once, with no round trip or frame.
     void followWithAFrame() {
-        if (!gtk_widget_get_mapped(window_)) return;  // mapping draws one
+        if (!shapeEachFrame_ || !gtk_widget_get_mapped(window_)) return;  // mapping draws one
         gdk_display_sync(gtk_widget_get_display(window_));
         gtk_widget_queue_draw(window_);
     }
@@ -219,15 +214,6 @@ private:
     }
 
     static void compositorChanged(GdkScreen*, GtkPanel* self) { self->followCompositor(); }
-
-    static gboolean clear(GtkWidget*, cairo_t* cr, gpointer) {
-        cairo_save(cr);
-        cairo_set_source_rgba(cr, 0, 0, 0, 0);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(cr);
-        cairo_restore(cr);
-        return FALSE;
-    }
 
     static void realized(GtkWidget* w, GtkPanel* self) {
         self->applyShape();
@@ -504,7 +490,25 @@ private:
     bool composited_ = true;
 };
 
+gboolean clear(GtkWidget*, cairo_t* cr, gpointer) {
+    cairo_save(cr);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return FALSE;
+}
+
 }  // namespace
+
+void makeTransparent(GtkWidget* window) {
+    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window))) {
+        gtk_widget_set_visual(window, rgba);
+    }
+    gtk_widget_set_app_paintable(window, TRUE);
+}
+
+void clearOnDraw(GtkWidget* window) { g_signal_connect(window, "draw", G_CALLBACK(clear), nullptr); }
 
 std::unique_ptr<Panel> makePanel(GtkWidget* content, const Rect& frame, bool restUnmanaged,
                                  std::function<bool()> shapeEachFrame) {

@@ -10,13 +10,12 @@ import re
 import signal
 import socket
 import subprocess
-import textwrap
 import threading
 import time
 import ctypes
 
 from coach_support import Conversation
-from harness import PAGES, DesktopTest, _xlib, gi_python, spawn, wait_for
+from harness import GTK_APP, PAGES, DesktopTest, _xlib, gi_python, spawn, wait_for
 
 EFFECTS_PAGE = os.path.join(PAGES, "effects.html")
 BUTTONS = ["takeover", "stay", "off", "whack", "unwhack", "flash", "speak", "again"]
@@ -25,22 +24,6 @@ BUTTONS = ["takeover", "stay", "off", "whack", "unwhack", "flash", "speak", "aga
 def button_centre(name):
     i = BUTTONS.index(name)
     return 20 + 100, 20 + 60 * i + 20
-
-
-GTK_APP = textwrap.dedent("""
-    import sys
-    import gi
-    gi.require_version("Gtk", "3.0")
-    from gi.repository import Gtk
-    app_id, title = sys.argv[1], sys.argv[2]
-    app = Gtk.Application(application_id=app_id)
-    def activate(a):
-        w = Gtk.ApplicationWindow(application=a, title=title)
-        w.set_default_size(400, 300)
-        w.show_all()
-    app.connect("activate", activate)
-    app.run([])
-""")
 
 
 class MuteSocket:

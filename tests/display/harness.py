@@ -15,6 +15,7 @@ import re
 import shutil
 import signal
 import subprocess
+import textwrap
 import sys
 import tempfile
 import threading
@@ -41,6 +42,23 @@ def gi_python():
         if candidate and subprocess.run([candidate, "-c", "import gi"], capture_output=True).returncode == 0:
             return candidate
     raise unittest.SkipTest("no Python with python3-gi")
+
+
+# A GTK application with one window: its id and its title are the arguments.
+GTK_APP = textwrap.dedent("""
+    import sys
+    import gi
+    gi.require_version("Gtk", "3.0")
+    from gi.repository import Gtk
+    app_id, title = sys.argv[1], sys.argv[2]
+    app = Gtk.Application(application_id=app_id)
+    def activate(a):
+        w = Gtk.ApplicationWindow(application=a, title=title)
+        w.set_default_size(400, 300)
+        w.show_all()
+    app.connect("activate", activate)
+    app.run([])
+""")
 
 
 def ostrel_binary():

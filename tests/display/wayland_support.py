@@ -18,7 +18,7 @@ import threading
 import unittest
 
 from coach_support import Conversation
-from harness import PAGES, ostrel_binary, spawn, stop_group, wait_for
+from harness import GTK_APP, PAGES, ostrel_binary, spawn, stop_group, wait_for
 
 WIDTH, HEIGHT = 1280, 800
 WAYLAND_PAGE = os.path.join(PAGES, "wayland.html")
@@ -196,11 +196,11 @@ class Ostrel:
         return "\n".join(self.stderr_lines[-40:])
 
 
-class SwayTest(unittest.TestCase):
-    outputs = 1
+class CompositorTest(unittest.TestCase):
+    """A test in a compositor session of its own (`make_session`), with Ostrel started in it."""
 
     def setUp(self):
-        self.session = SwaySession(self.outputs)
+        self.session = self.make_session()
         self.addCleanup(self.session.close)
 
     def start_app(self):
@@ -213,26 +213,19 @@ class SwayTest(unittest.TestCase):
         return talk.wait(lambda m: m.get("t") == "sample" and all(m["s"].get(k) == v for k, v in fields.items()),
                          what)["s"]
 
+
+class SwayTest(CompositorTest):
+    outputs = 1
+
+    def make_session(self):
+        return SwaySession(self.outputs)
+
     def wait_block(self, where, condition):
         """The block's place once it satisfies the condition."""
         try:
             return wait_for(lambda: (lambda b: b if b and condition(b) else None)(self.session.find_block()), where)
         except AssertionError:
             raise AssertionError(f"the panel is not {where}; it is at {self.session.find_block()}") from None
-
-
-GTK_WINDOW = """
-import sys, gi
-gi.require_version("Gtk", "3.0")
-from gi.repository import Gtk
-app = Gtk.Application(application_id=sys.argv[1])
-def activate(a):
-    w = Gtk.ApplicationWindow(application=a, title=sys.argv[2])
-    w.set_default_size(400, 300)
-    w.show_all()
-app.connect("activate", activate)
-app.run([])
-"""
 
 
 class KwinSession:
@@ -357,7 +350,7 @@ class KwinSession:
     def start_window(self, app_id, title):
         """A GTK window on Wayland, made the active one."""
         from harness import gi_python
-        self.procs.append(spawn([gi_python(), "-c", GTK_WINDOW, app_id, title], dict(self.env, GDK_BACKEND="wayland"),
+        self.procs.append(spawn([gi_python(), "-c", GTK_APP, app_id, title], dict(self.env, GDK_BACKEND="wayland"),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         wait_for(lambda: title in self.windows(), f"the window {title!r}")
         # A headless KWin has no input to focus a new window with.
@@ -365,17 +358,6 @@ class KwinSession:
                     '{ if ("activeWindow" in workspace) workspace.activeWindow = w; else workspace.activeClient = w; }')
 
 
-class KwinTest(unittest.TestCase):
-    def setUp(self):
-        self.session = KwinSession()
-        self.addCleanup(self.session.close)
-
-    def start_app(self):
-        app = Ostrel(self.session)
-        talk = Conversation(app)
-        talk.wait("ready", "the page to say it is ready")
-        return app, talk
-
-    def wait_sample(self, talk, what, **fields):
-        return talk.wait(lambda m: m.get("t") == "sample" and all(m["s"].get(k) == v for k, v in fields.items()),
-                         what)["s"]
+class KwinTest(CompositorTest):
+    def make_session(self):
+        return KwinSession()
