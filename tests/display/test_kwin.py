@@ -36,16 +36,22 @@ class OnKwin(KwinTest):
         self.session.key(KEY_X)
         talk.wait(lambda m: m.get("t") == "sample" and m["s"]["idle"] <= 1, "the rest to start again")
 
+    def panel_in_corner(self, pid, what):
+        """The panel's (x, y, width, height) once it is a resting panel in the bottom-right corner."""
+        def panel():
+            w = next((w for w in self.session.windows().values() if w[0] == pid and w[3] == PANEL_W), None)
+            if w is None:
+                return None
+            _, x, y, width, height, _, _ = w
+            return (x, y, width, height) if x + width > WIDTH - 40 and y + height > HEIGHT - 40 else None
+
+        x, y, width, height = wait_for(panel, what)
+        self.assertTrue(x + width <= WIDTH and y + height <= HEIGHT, (x, y, width, height))
+        return x, y, width, height
+
     def test_panel_is_a_layer_surface_in_the_corner(self):
         app, talk = self.start_app()
-        pid = app.proc.pid
-
-        def panel():
-            return next((w for w in self.session.windows().values() if w[0] == pid and w[3] == PANEL_W), None)
-
-        _, x, y, width, height, _, _ = wait_for(panel, "the panel among KWin's windows")
-        self.assertTrue(WIDTH - 40 <= x + width <= WIDTH, (x, y, width, height))
-        self.assertTrue(HEIGHT - 40 <= y + height <= HEIGHT, (x, y, width, height))
+        self.panel_in_corner(app.proc.pid, "the panel in its corner among KWin's windows")
 
     def test_control_alt_b_reaches_the_page_while_a_wayland_window_has_the_keyboard(self):
         app, talk = self.start_app()
@@ -72,12 +78,14 @@ class OnKwin(KwinTest):
         self.session.click(px + 100, py + ph - 100)
         wait_for(lambda: self.session.windows()["below"][6] or None, "the click to activate the window below")
 
-    def test_takeover_minimises_the_window_in_front(self):
+    def test_takeover_minimises_the_window_in_front_and_the_panel_returns(self):
         app, talk = self.start_app()
+        before = self.panel_in_corner(app.proc.pid, "the panel in its corner")
         self.session.start_window("org.ostrel.Probe", "hide me")
         talk.wait("takeover", "the takeover", on=True)
         wait_for(lambda: self.session.windows()["hide me"][5] or None, "the window to be minimised")
         talk.wait("takeover", "the end of the takeover", on=False)
+        self.assertEqual(self.panel_in_corner(app.proc.pid, "the panel back in its corner"), before)
 
 
 if __name__ == "__main__":
