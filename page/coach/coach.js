@@ -333,15 +333,17 @@
     function at(t) { if (t < next) next = t; }
     // A countdown of `ms` shows its next second once `ms` falls to a whole second.
     function second(ms) { var r = ms % 1000; return now + (r > 0 ? r : 1000); }
+    // The badge shows whole minutes until the last one; the open card, seconds.
+    function left(ms, inCard) { var r = ms % MIN; at(inCard || ms <= MIN ? second(ms) : now + (r > 0 ? r : MIN)); }
     if (v.mode === 'preview') { at(v.previewUntil); at(second(v.previewUntil - now)); }
     if (v.mode === 'dojo' || v.mode === 'preview') at(now + BREATH_MS - (now - v.dojoAt) % BREATH_MS);
     if (v.mode === 'whack') at(v.whackAt + WHACK_MAX_MS);
     if (v.bubble) at(v.bubble.until);
     if (b && b.phase === 'run' && b.pausedSince === null) {
-      var left = this.remaining(b, now);
-      at(now + left); at(second(left));
+      var ms = this.remaining(b, now);
+      at(now + ms); left(ms, v.card === 'block');
     }
-    if (s && s.brk) { at(s.brk.until); at(second(s.brk.until - now)); }
+    if (s && s.brk) { at(s.brk.until); left(s.brk.until - now, v.card === 'break'); }
     return next === Infinity ? null : Math.max(now, next);
   };
 

@@ -847,11 +847,11 @@
     var brk = !running && coach.state.session && coach.state.session.brk;
     setProp(els.badge, 'hidden', !(running || brk) || v.hidden || v.mode !== 'normal' || v.card === 'block' || v.card === 'break');
     if (running) {
-      setText(els.badge, b.paused ? '⏸ ' + U.countdown(b.remaining) : U.countdown(b.remaining));
+      setText(els.badge, b.paused ? '⏸ ' + U.badgeCountdown(b.remaining) : U.badgeCountdown(b.remaining));
       els.badge.classList.toggle('paused', b.paused);
       setProp(els.badge, 'title', b.held ? 'Paused' : b.paused ? 'Paused while you are away' : 'Time left in this block');
     } else if (brk) {
-      setText(els.badge, '☕ ' + U.countdown(brk.until - now));
+      setText(els.badge, '☕ ' + U.badgeCountdown(brk.until - now));
       els.badge.classList.remove('paused');
       setProp(els.badge, 'title', 'Tea break');
     }

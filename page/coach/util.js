@@ -51,6 +51,13 @@
     return (h ? h + ':' + pad2(m) : m) + ':' + pad2(sec);
   }
 
+  // The corner badge's text: whole minutes ("24 min") until the last minute,
+  // then the seconds. A number that changes every second in the corner of the
+  // eye pulls it away from the work, and every change is a repaint.
+  function badgeCountdown(ms) {
+    return ms > MIN ? Math.ceil(ms / MIN) + ' min' : countdown(ms);
+  }
+
   function plural(n, one, many) { return n + ' ' + (n === 1 ? one : (many || one + 's')); }
 
   function str(v, dflt) { return typeof v === 'string' ? v : (dflt === undefined ? '' : dflt); }
@@ -123,6 +130,6 @@
   }
 
   return { MIN: MIN, pad2: pad2, dayKey: dayKey, addDays: addDays, clock: clock, minutes: minutes,
-    hours: hours, countdown: countdown, plural: plural, str: str, num: num, isObj: isObj,
+    hours: hours, countdown: countdown, badgeCountdown: badgeCountdown, plural: plural, str: str, num: num, isObj: isObj,
     parseMaybe: parseMaybe, cpCompare: cpCompare, pick: pick, length: length, clip: clip, shorten: shorten };
 });

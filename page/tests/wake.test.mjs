@@ -2,7 +2,7 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import { fakeHost, load, running, sample, hq, time, MIN, T0 } from './helpers.mjs';
 
-const { countdown } = load('util');
+const { countdown, badgeCountdown } = load('util');
 
 // Drives the coach as the page does: one timer, armed for nextChange, and a
 // tick when it fires. Returns the moments it woke up.
@@ -47,26 +47,48 @@ test('at rest nothing wakes the page', async (t) => {
   });
 });
 
-test('a running block wakes the page once for every second it shows, and ends on time', () => {
-  const host = running({ mins: 25 });
+// Runs a block of `mins` to its end as the page does, collecting the text the
+// clock shows at each wake-up and the number of wake-ups.
+function runBlock(mins, card, show) {
+  const host = running({ mins });
   const c = host.coach;
+  if (card) c.openCard(card);
   const start = c.state.session.block.s;
   const shown = [];
-  let at = c.nextChange(host.now);
-  while (at !== null && c.state.session.block) {
+  for (let at = c.nextChange(host.now); at !== null && c.state.session.block; at = c.nextChange(host.now)) {
     host.set(at);
     c.tick();
-    if (c.state.session.block) shown.push(countdown(c.blockInfo().remaining));
-    at = c.nextChange(host.now);
+    if (c.state.session.block) shown.push(show(c.blockInfo().remaining));
   }
-  assert.equal(host.last('timelog').entry.e, start + 25 * MIN);
-  // Every second from 24:59 down to 0:01 was shown, each once, besides the
-  // wake-ups for the opening bubble.
-  const distinct = [...new Set(shown)];
-  assert.equal(distinct.length, 25 * 60 - 1);
-  assert.equal(distinct[0], '24:59');
-  assert.equal(distinct[distinct.length - 1], '0:01');
-  assert.ok(shown.length <= distinct.length + 1, `${shown.length} wake-ups for ${distinct.length} seconds`);
+  assert.equal(host.last('timelog').entry.e, start + mins * MIN, 'the block ends on time');
+  return shown;
+}
+
+test('a running block wakes the page only for what its clock shows, and ends on time', async (t) => {
+  const cases = [
+    // The badge: whole minutes, then every second of the last one.
+    { name: 'the corner badge', card: null, show: badgeCountdown,
+      first: '25 min', last: '0:01', distinct: 24 + 60 },
+    // The open block card: every second from 24:59 down to 0:01.
+    { name: 'the open block card', card: 'block', show: countdown,
+      first: '24:59', last: '0:01', distinct: 25 * 60 - 1 },
+  ];
+  for (const k of cases) {
+    await t.test(k.name, () => {
+      const shown = runBlock(25, k.card, k.show);
+      const distinct = [...new Set(shown)];
+      assert.equal(distinct.length, k.distinct);
+      assert.equal(distinct[0], k.first);
+      assert.equal(distinct[distinct.length - 1], k.last);
+      // Each shown once, besides the wake-ups for the opening bubble.
+      assert.ok(shown.length <= distinct.length + 1, `${shown.length} wake-ups for ${distinct.length} texts`);
+    });
+  }
+});
+
+test('the badge turns from minutes to seconds at the last minute', () => {
+  const cases = [[25 * MIN, '25 min'], [2 * MIN, '2 min'], [MIN + 1, '2 min'], [MIN, '1:00'], [999, '0:01'], [0, '0:00']];
+  for (const [ms, text] of cases) assert.equal(badgeCountdown(ms), text, `${ms} ms`);
 });
 
 test('a break counts down and ends when it is over', () => {
