@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <algorithm>
+
 #include "platform/files.h"
 #include "platform/text.h"
 
@@ -54,14 +56,36 @@ void PageBridge::createView(std::function<void(const PageMessage&)> onMessage) {
         .bootScript = bootScript(),
         .events = {
             .message = [this](const std::optional<std::string>& body) { received(body); },
-            .processTerminated =
-                [this] {
-                    g_debug("web process ended; reloading the page");
-                    reload();
-                },
+            .processTerminated = [this] { processEnded(); },
             .decidePolicy = [this](const std::string& uri) { return decidePolicy(uri); },
         },
     });
+}
+
+std::chrono::milliseconds reloadDelay(std::optional<std::chrono::milliseconds> sinceLastEnd,
+                                      std::chrono::milliseconds lastDelay) {
+    using namespace std::chrono_literals;
+    // A page that ran this long since the last end was not ending at start.
+    constexpr auto kSettled = 30s;
+    constexpr auto kLongest = 60s;
+    if (!sinceLastEnd || *sinceLastEnd - lastDelay >= kSettled) return 0ms;
+    return std::min<std::chrono::milliseconds>(kLongest, std::max<std::chrono::milliseconds>(1s, lastDelay * 2));
+}
+
+void PageBridge::processEnded() {
+    const auto now = platform_.clock().now();
+    std::optional<std::chrono::milliseconds> since;
+    if (lastEnd_) since = std::chrono::duration_cast<std::chrono::milliseconds>(now - *lastEnd_);
+    lastEnd_ = now;
+    lastDelay_ = reloadDelay(since, lastDelay_);
+    if (lastDelay_.count() == 0) {
+        g_debug("web process ended; reloading the page");
+        reload();
+        return;
+    }
+    g_message("the web process ended again soon after it started; the page is loaded again in %lld s",
+              static_cast<long long>(lastDelay_.count() / 1000));
+    reloadTimer_ = platform_.loop().after(lastDelay_, [this] { reload(); });
 }
 
 // Logged by type and size: a message may carry the whole saved state. The

@@ -2,6 +2,7 @@
 // The web view and the page in it: which page is shown, what it finds set
 // when it starts, its messages in, its calls out, its saved state, and a
 // fresh load when the web process dies.
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -22,6 +23,14 @@ std::optional<std::string> bootStateJson(std::string_view text);
 
 // Whether the address's scheme, exactly as written, is "http" or "https".
 bool hasWebScheme(std::string_view uri);
+
+// How long to wait before loading the page again after its web process
+// ended: at once the first time, or when the last end was long ago; after
+// one that follows soon after the last, twice the last wait, from 1 s up to
+// a minute. A web process that cannot start at all (no display it can use,
+// a broken install) would otherwise be started again and again, at once.
+std::chrono::milliseconds reloadDelay(std::optional<std::chrono::milliseconds> sinceLastEnd,
+                                      std::chrono::milliseconds lastDelay);
 
 // A global the page finds set at every load: window.<name> = <JSON text>.
 struct BootGlobal {
@@ -62,6 +71,7 @@ public:
 
 private:
     void received(const std::optional<std::string>& body);
+    void processEnded();
     NavigationPolicy decidePolicy(const std::string& uri);
     void callWith(std::string_view function, const Json& args);
 
@@ -69,6 +79,9 @@ private:
     std::unique_ptr<WebView> web_;
     std::vector<BootGlobal> globals_;
     std::function<void(const PageMessage&)> onMessage_;
+    std::optional<std::chrono::system_clock::time_point> lastEnd_;
+    std::chrono::milliseconds lastDelay_{0};
+    std::unique_ptr<TimerHandle> reloadTimer_;
 };
 
 }  // namespace ostrel

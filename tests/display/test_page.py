@@ -1,6 +1,7 @@
 """What the page finds at boot, and how its saved state survives restarts and crashes."""
 import os
 import signal
+import time
 import unittest
 
 from harness import PROBE_PAGE, DesktopTest, wait_for
@@ -81,6 +82,20 @@ class WebProcessCrash(DesktopTest):
         app.click_control("count")
         again = self.session.wait_state(lambda s: len(s["clicks"]) == 2, "a click on the reloaded page")
         self.assertEqual(again["clicks"][1][2], 2)
+
+
+class WebProcessThatCannotStart(DesktopTest):
+    def test_is_started_again_less_and_less_often_and_ostrel_stays(self):
+        # Without an EGL vendor the web process aborts as it starts.
+        self.session.env["__EGL_VENDOR_LIBRARY_DIRS"] = os.path.join(self.session.tmp, "no-egl")
+        app = self.start_app()
+        ends = lambda: sum("web process ended" in line for line in app.stderr_lines)
+        wait_for(lambda: ends() >= 2 or None, "the web process to end twice")
+        time.sleep(6)
+        self.assertTrue(app.alive(), app.log)
+        # At once, then after 1 s, 2 s and 4 s: not dozens of starts.
+        self.assertLessEqual(ends(), 5, app.log)
+        self.assertIn("the page is loaded again in 2 s", app.log)
 
 
 if __name__ == "__main__":

@@ -188,6 +188,38 @@ TEST_F(ReloadTest, EndedWebProcessBringsThePageBackWithItsSavedState) {
     EXPECT_EQ(platform.web->bootScript(), "window.TAVIK_BOOT={\"streak\":5};\n" + kNoWorkspace);
 }
 
+// A web process that cannot start would be started again at once, forever.
+TEST_F(ReloadTest, AWebProcessThatKeepsEndingIsStartedLessAndLessOften) {
+    using namespace std::chrono_literals;
+    fake::writeText(platform.resourcePath() / "ostrel.html", "<p>");
+    launch();
+    auto loads = [&] { return platform.web->loaded.size(); };
+    const size_t first = loads();
+
+    platform.web->terminateProcess();  // the first end: at once
+    EXPECT_EQ(loads(), first + 1);
+
+    // Ending again right after: each wait twice the last, up to a minute.
+    std::vector<std::chrono::milliseconds> waits;
+    for (int i = 0; i < 8; ++i) {
+        platform.fakeClock.advance(100ms);
+        const size_t before = loads();
+        platform.web->terminateProcess();
+        EXPECT_EQ(loads(), before) << "reloaded at once on end " << i;
+        const auto& timer = platform.mainLoop.timers().back();
+        waits.push_back(timer->interval);
+        platform.fakeClock.advance(timer->interval);
+        platform.mainLoop.fire(platform.mainLoop.timers().size() - 1);
+        EXPECT_EQ(loads(), before + 1);
+    }
+    EXPECT_EQ(waits, (std::vector<std::chrono::milliseconds>{1s, 2s, 4s, 8s, 16s, 32s, 60s, 60s}));
+
+    // A page that then ran a while is loaded again at once when it ends.
+    platform.fakeClock.advance(45s);
+    platform.web->terminateProcess();
+    EXPECT_EQ(loads(), first + 1 + waits.size() + 1);
+}
+
 struct NavigationCase {
     const char* uri;
     NavigationPolicy policy;
