@@ -70,7 +70,7 @@ class BrowserTest(FocusTest):
                      stderr=subprocess.DEVNULL)
         self.session.procs.append(proc)
         title = PAGES[paths[0]]
-        return self.wait_window(title + self.suffix, proc)
+        return self.wait_window(title + self.suffix)
 
     def test_the_sample_follows_the_front_tab(self):
         app, talk = self.start_effects()
