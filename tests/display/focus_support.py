@@ -129,6 +129,13 @@ class FocusTest(DesktopTest):
         x, y = button_centre(name)
         self.desktop.click(ox + x, oy + y)
 
+    def sentinel(self, talk):
+        """A remote action answered through the page: what the app told the page before it has arrived.
+
+        The same action twice within 0.4 s is done once: one sentinel a test."""
+        self.session.remote_action("block")
+        talk.wait("probe", "the remote action to come back through the page", hotkey="block")
+
     def start_xterm(self, title, geometry="80x24+40+40"):
         self.session.start(["xterm", "-T", title, "-geometry", geometry, "-e", "sleep", "600"],
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

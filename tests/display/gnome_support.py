@@ -21,8 +21,8 @@ import time
 import unittest
 
 from harness import App
-from session_base import (DEADLINE, HERE, PrivateSession, gi_python, host_env, ostrel_binary, require, stop_group,
-                          wait_for, wait_until)
+from session_base import (DEADLINE, HERE, PrivateSession, gi_python, host_env, ostrel_binary, require, scaled,
+                          stop_group, wait_for, wait_until)
 
 EXTENSION = os.path.join(HERE, "..", "..", "gnome-shell", "ostrel@ostrel.org")
 EXTENSION_FORM = os.path.join(HERE, "..", "..", "gnome-shell", "extension-form.cmake")
@@ -203,11 +203,13 @@ class GnomeSession(PrivateSession):
     def move_pointer(self, x, y):
         """Moves the pointer there, and again while it is not there: later shells (51) can hold a jump from the
         top edge at that edge."""
+        there = lambda: self.eval("const [x, y] = global.get_pointer(); return [x, y];") == [x, y]
         for _ in range(3):
             self.eval(self.POINTER + f"p.notify_absolute_motion(t, {x}, {y}); return true;")
-            time.sleep(0.1)
-            if self.eval("const [x, y] = global.get_pointer(); return [x, y];") == [x, y]:
-                return
+            try:
+                return wait_for(there, f"the pointer at {x}, {y}", timeout=scaled(0.5))
+            except AssertionError:
+                pass
         raise AssertionError(f"the pointer does not go to {x}, {y}")
 
     def click(self, x, y):

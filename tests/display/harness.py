@@ -332,7 +332,7 @@ EndSection
         self.run("xdotool", "type", "--delay", "20", text)
 
     def clipboard(self):
-        return self.run("xclip", "-o", "-selection", "clipboard", check=False, timeout=5).stdout
+        return self.run("xclip", "-o", "-selection", "clipboard", check=False).stdout
 
 
 

@@ -217,6 +217,13 @@ class PrivateSession(Owner):
         os.chmod(self.info, 0o644)
         self.env["OSTREL_INFO"] = self.info
 
+    def remote_action(self, action):
+        """What `ostrel --action` sends a running Ostrel over the session bus, as a desktop's key binding runs it."""
+        return subprocess.run(self.runner + ["gdbus", "call", "--session", "--dest", "org.ostrel.Ostrel",
+                                             "--object-path", "/org/ostrel/Ostrel", "--method",
+                                             "org.ostrel.Ostrel.Action", action],
+                              env=self.env, capture_output=True, text=True, check=True, timeout=DEADLINE)
+
     @property
     def state_file(self):
         return os.path.join(self.data, "ostrel", "ostrel-state.json")
