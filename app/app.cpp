@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/overloaded.h"
+#include "base/overloaded.h"
 
 namespace ostrel {
 
