@@ -19,8 +19,8 @@ import time
 import unittest
 
 # The shared base's names are the harness's too: the tests import them from here.
-from session_base import (DEADLINE, HERE, PAGES, Owner, PrivateSession, Running, gi_python, host_env,  # noqa: F401
-                          ostrel_binary, scaled, spawn, stop_group, wait_for, wait_until)
+from session_base import (DEADLINE, HERE, PAGE_STAYS, PAGES, Owner, PrivateSession, Running, gi_python,  # noqa: F401
+                          host_env, ostrel_binary, scaled, spawn, stop_group, wait_for, wait_until)
 
 PROBE_PAGE = os.path.join(PAGES, "probe.html")
 # The probe page's controls, as it reports them in its "hits" message.

@@ -34,6 +34,10 @@ def scaled(seconds):
 # What the app logs at debug level: its own domain and the page's messages, which the tests read.
 APP_LOG_DOMAINS = "ostrel ostrel-page"
 
+# The page's web process is ended after a while at rest; tests that follow
+# the live page keep it, and the test of the page away sets its own time.
+PAGE_STAYS = {"OSTREL_PAGE_AWAY_SECONDS": "86400"}
+
 
 def ostrel_binary():
     path = os.environ.get("OSTREL_BIN")
@@ -189,7 +193,7 @@ class PrivateSession(Owner):
         os.chmod(self.runtime, 0o700)
         self.env = dict(env, HOME=self.home, XDG_CONFIG_HOME=self.config, XDG_DATA_HOME=self.data,
                         XDG_CACHE_HOME=cache, XDG_RUNTIME_DIR=self.runtime, G_MESSAGES_DEBUG=APP_LOG_DOMAINS,
-                        NO_AT_BRIDGE="1", GTK_A11Y="none")
+                        NO_AT_BRIDGE="1", GTK_A11Y="none", **PAGE_STAYS)
         self._no_speech_autospawn()
         self.info = os.path.join(self.tmp, "info.json")
 
