@@ -6,8 +6,8 @@
 
 #include <chrono>
 
+#include "base/json.h"
 #include "fuzz_support.h"
-#include "platform/json.h"
 #include "workspace/hq_digest.h"
 
 namespace {

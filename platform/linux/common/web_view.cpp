@@ -1,0 +1,319 @@
+// The page's web view: WebKitGTK with the "tavik" message handler.
+#include <webkit2/webkit2.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/linux/common/common.h"
+
+namespace ostrel::linux_desktop {
+namespace {
+
+// GL without a DRM render node is Mesa's llvmpipe. OSTREL_RENDERING=cpu or
+// gpu overrides the guess, for a machine it gets wrong and for benchmarks.
+bool hasGpu() {
+    const char* forced = g_getenv("OSTREL_RENDERING");
+    if (forced && g_str_equal(forced, "cpu")) return false;
+    if (forced && g_str_equal(forced, "gpu")) return true;
+    GObjectPtr<GFile> dri(g_file_new_for_path("/dev/dri"));
+    GObjectPtr<GFileEnumerator> entries(g_file_enumerate_children(dri.get(), G_FILE_ATTRIBUTE_STANDARD_NAME,
+                                                                  G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
+    if (!entries) return false;
+    while (GFileInfo* info = g_file_enumerator_next_file(entries.get(), nullptr, nullptr)) {
+        GObjectPtr<GFileInfo> owned(info);
+        if (g_str_has_prefix(g_file_info_get_name(info), "renderD")) return true;
+    }
+    return false;
+}
+
+// The web process weighs its own memory by reading all of /proc/self/smaps,
+// about 15 ms of CPU, every 30 s by default: for one small local page that
+// check alone costs as much as a whole tray app at rest. Every five minutes
+// still catches a page that grows without end.
+constexpr double kMemoryCheckSeconds = 300;
+
+// One local page, loaded once: a memory cache would only hold what is
+// already in memory. The desktop-wide memory monitor reads /proc/meminfo a
+// byte at a time every few seconds, which at rest costs Ostrel as much CPU as
+// a whole tray app; a page this small has little to give back under
+// pressure, and the web process still weighs its own memory (above).
+WebKitWebContext* pageContext() {
+    static WebKitWebContext* context = [] {
+        g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", FALSE);
+        g_autoptr(WebKitMemoryPressureSettings) memory = webkit_memory_pressure_settings_new();
+        webkit_memory_pressure_settings_set_poll_interval(memory, kMemoryCheckSeconds);
+        auto* made =
+            WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", memory, nullptr));
+        webkit_web_context_set_cache_model(made, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+        return made;
+    }();
+    return context;
+}
+
+class GtkWebView final : public WebView {
+public:
+    explicit GtkWebView(WebViewConfig config) : events_(std::move(config.events)) {
+        WebKitUserContentManager* ucm = webkit_user_content_manager_new();
+        // Connected before registering, or the first messages could be missed.
+        g_signal_connect(ucm, "script-message-received::tavik", G_CALLBACK(&GtkWebView::messageReceived), this);
+        webkit_user_content_manager_register_script_message_handler(ucm, "tavik");
+        GObjectPtr<WebKitWebsitePolicies> policies(webkit_website_policies_new_with_policies("autoplay",
+                                                                                             WEBKIT_AUTOPLAY_ALLOW,
+                                                                                             nullptr));
+        view_ = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", pageContext(), "user-content-manager", ucm,
+                                        "website-policies", policies.get(), nullptr));
+        g_object_ref_sink(view_);
+        g_object_unref(ucm);
+        configure();
+        setBootScript(config.bootScript);
+        g_debug("web rendering: %s", g_getenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING") ? "cpu" : "gpu");
+    }
+    ~GtkWebView() override {
+        if (pictureGoes_) g_source_remove(pictureGoes_);
+        g_cancellable_cancel(drawn_.get());
+        g_signal_handlers_disconnect_by_data(view_, this);
+        g_signal_handlers_disconnect_by_data(manager(), this);
+        g_object_unref(view_);
+    }
+
+    GtkWidget* widget() const { return view_; }
+
+    void setBootScript(const std::string& source) override {
+        WebKitUserContentManager* ucm = manager();
+        webkit_user_content_manager_remove_all_scripts(ucm);
+        WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                                          nullptr);
+        webkit_user_content_manager_add_script(ucm, script);
+        webkit_user_script_unref(script);
+    }
+
+    void loadFile(const std::filesystem::path& file) override {
+        g_autofree char* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+        if (uri) webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_), uri);
+    }
+
+    void reloadFromOrigin() override { webkit_web_view_reload_bypass_cache(WEBKIT_WEB_VIEW(view_)); }
+
+    void evaluate(const std::string& script) override {
+        webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view_), script.c_str(), -1, nullptr, nullptr, nullptr,
+                                            nullptr, nullptr);
+    }
+
+    // The picture is the web view's own drawing of the page as it shows now,
+    // so its pixels are the ones on screen; the panel's window and its click
+    // shape stay as they are, so it takes clicks where the page did.
+    bool endProcess() override {
+        GdkWindow* window = gtk_widget_get_window(view_);
+        const int width = gtk_widget_get_allocated_width(view_), height = gtk_widget_get_allocated_height(view_);
+        if (!window || !gtk_widget_is_drawable(view_) || width < 1 || height < 1) return false;
+        const int scale = gdk_window_get_scale_factor(window);
+        Surface picture(gdk_window_create_similar_image_surface(window, CAIRO_FORMAT_ARGB32, width * scale,
+                                                                height * scale, scale));
+        cairo_t* cr = cairo_create(picture.get());
+        gtk_widget_draw(view_, cr);
+        cairo_destroy(cr);
+        if (cairo_surface_status(picture.get()) != CAIRO_STATUS_SUCCESS) return false;
+        picture_ = std::move(picture);
+        webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(view_));
+        return true;
+    }
+
+    // The new page draws behind the picture; two frames after it started it
+    // has drawn what it shows, and the picture gives way to it. A page that
+    // never draws a frame would leave the picture up, so it goes within a
+    // second anyway.
+    void pageBack() override {
+        if (!picture_) return;
+        constexpr guint kLongestWait = 1000;  // ms
+        if (!pictureGoes_) pictureGoes_ = g_timeout_add(kLongestWait, &GtkWebView::pictureTimedOut, this);
+        webkit_web_view_call_async_javascript_function(
+            WEBKIT_WEB_VIEW(view_),
+            "return new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(true))));", -1, nullptr,
+            nullptr, nullptr, drawn_.get(), &GtkWebView::pageDrawn, this);
+    }
+
+private:
+    using Surface = UniqueCPtr<cairo_surface_t, cairo_surface_destroy>;
+    using Event = UniqueCPtr<GdkEvent, gdk_event_free>;
+
+    // Cancelled when this view goes; any other answer, an error included, is the page's.
+    static void pageDrawn(GObject* view, GAsyncResult* result, gpointer data) {
+        g_autoptr(GError) error = nullptr;
+        g_autoptr(JSCValue)
+            value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+        if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+        static_cast<GtkWebView*>(data)->dropPicture();
+    }
+
+    static gboolean pictureTimedOut(gpointer data) {
+        auto* self = static_cast<GtkWebView*>(data);
+        self->pictureGoes_ = 0;
+        g_debug("the page drew no frame in time: its picture goes anyway");
+        self->dropPicture();
+        return G_SOURCE_REMOVE;
+    }
+
+    void dropPicture() {
+        if (pictureGoes_) g_source_remove(pictureGoes_);
+        pictureGoes_ = 0;
+        if (!picture_) return;
+        picture_.reset();
+        gtk_widget_queue_draw(view_);
+        if (Event press = std::move(click_)) replay(press.get());
+    }
+
+    // Drawn over whatever the web view drew, replacing it: the new page's
+    // first frames, or the nothing of an ended process.
+    static gboolean drawPicture(GtkWidget*, cairo_t* cr, GtkWebView* self) {
+        if (!self->picture_) return FALSE;
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, self->picture_.get(), 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        return FALSE;
+    }
+
+    // While the picture shows, the pointer is the picture's: a press brings
+    // the page back and is kept for it; the rest would go to no page.
+    static gboolean pointerEvent(GtkWidget*, GdkEvent* event, GtkWebView* self) {
+        if (!self->picture_) return FALSE;
+        switch (event->type) {
+            case GDK_BUTTON_PRESS:
+                if (event->button.button == GDK_BUTTON_PRIMARY) {
+                    self->click_.reset(gdk_event_copy(event));
+                    if (self->events_.touched) self->events_.touched();
+                }
+                return TRUE;
+            case GDK_2BUTTON_PRESS:
+            case GDK_3BUTTON_PRESS:
+            case GDK_BUTTON_RELEASE:
+            case GDK_MOTION_NOTIFY:
+            case GDK_SCROLL:
+            case GDK_TOUCH_BEGIN:
+            case GDK_TOUCH_UPDATE:
+            case GDK_TOUCH_END: return TRUE;
+            default: return FALSE;
+        }
+    }
+
+    // The pointer moves to the press, presses and lets go, as a click does.
+    void replay(const GdkEvent* press) {
+        if (!gtk_widget_get_window(view_)) return;
+        Event motion(gdk_event_new(GDK_MOTION_NOTIFY));
+        motion->motion.window = GDK_WINDOW(g_object_ref(press->button.window));
+        motion->motion.send_event = TRUE;
+        motion->motion.time = press->button.time;
+        motion->motion.x = press->button.x;
+        motion->motion.y = press->button.y;
+        motion->motion.x_root = press->button.x_root;
+        motion->motion.y_root = press->button.y_root;
+        motion->motion.state = press->button.state;
+        gdk_event_set_device(motion.get(), gdk_event_get_device(press));
+        gdk_event_set_source_device(motion.get(), gdk_event_get_source_device(press));
+        gtk_widget_event(view_, motion.get());
+        Event down(gdk_event_copy(press));
+        gtk_widget_event(view_, down.get());
+        Event up(gdk_event_copy(press));
+        up->type = GDK_BUTTON_RELEASE;
+        up->button.state |= GDK_BUTTON1_MASK;
+        gtk_widget_event(view_, up.get());
+        g_debug("the click on the page's picture goes to the page");
+    }
+
+    WebKitUserContentManager* manager() const {
+        return webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(view_));
+    }
+
+    void configure() {
+        WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view_));
+        webkit_settings_set_enable_developer_extras(settings, TRUE);
+        webkit_settings_set_allow_file_access_from_file_urls(settings, TRUE);
+        webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+        const GdkRGBA clear{0, 0, 0, 0};
+        webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view_), &clear);
+        g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkWebView::decidePolicy), this);
+        g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&GtkWebView::terminated), this);
+        g_signal_connect_after(view_, "draw", G_CALLBACK(&GtkWebView::drawPicture), this);
+        g_signal_connect(view_, "event", G_CALLBACK(&GtkWebView::pointerEvent), this);
+    }
+
+    static void messageReceived(WebKitUserContentManager*, WebKitJavascriptResult* result, GtkWebView* self) {
+        JSCValue* value = webkit_javascript_result_get_js_value(result);
+        std::optional<std::string> body;
+        if (jsc_value_is_string(value)) {
+            g_autofree char* text = jsc_value_to_string(value);
+            body = text;
+        }
+        if (self->events_.message) self->events_.message(body);
+    }
+
+    static gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                 GtkWebView* self) {
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+            type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+            return FALSE;
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        const bool allow = !self->events_.decidePolicy ||
+                           self->events_.decidePolicy(uri ? uri : "") == NavigationPolicy::Allow;
+        if (allow) {
+            webkit_policy_decision_use(decision);
+        } else {
+            webkit_policy_decision_ignore(decision);
+        }
+        return TRUE;
+    }
+
+    static void terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, GtkWebView* self) {
+        const ProcessEnd why = reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API       ? ProcessEnd::Ended
+                               : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? ProcessEnd::OutOfMemory
+                                                                                    : ProcessEnd::Crashed;
+        if (self->events_.processTerminated) self->events_.processTerminated(why);
+    }
+
+    WebViewEvents events_;
+    GtkWidget* view_ = nullptr;
+    Surface picture_;  // shown in the page's place while the page is away or coming back
+    Event click_;      // the press on the picture, for the page once it is back
+    guint pictureGoes_ = 0;
+    GObjectPtr<GCancellable> drawn_{g_cancellable_new()};
+};
+
+}  // namespace
+
+// The page is always composited: WebKitGTK's other way of drawing, the
+// non-composited backing store (hardware acceleration "never", or the DMABUF
+// renderer turned off), blends each update over the last one in the 2.46 to
+// 2.50 releases, so on a transparent panel whatever the page stops drawing
+// stays on screen and every repainted shadow grows darker. Without a GPU the
+// page is painted by Skia on the CPU rather than through llvmpipe. The
+// composited page needs GL in this process as well as in the web process:
+// with GDK's GL or EGL kept from it, WebKit falls back to that other way.
+void chooseWebRendering() {
+    if (!hasGpu()) g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+}
+
+std::unique_ptr<WebView> makeWebView(WebViewConfig config) { return std::make_unique<GtkWebView>(std::move(config)); }
+
+GtkWidget* widgetOf(WebView& view) { return static_cast<GtkWebView&>(view).widget(); }
+
+// WebKit multiplies its zoom level by the text scale, GTK's font resolution
+// over 96 dpi (Xft.dpi, or GNOME's text-scaling-factor through it), unless
+// only text is zoomed; GDK_SCALE and a compositor's fractional scale lie
+// below logical pixels and need nothing here.
+Rect inPanelPixels(GtkWidget* content, const Rect& css) {
+    if (!content || !WEBKIT_IS_WEB_VIEW(content)) return css;
+    auto* view = WEBKIT_WEB_VIEW(content);
+    double scale = webkit_web_view_get_zoom_level(view);
+    int dpi = 0;
+    g_object_get(gtk_widget_get_settings(content), "gtk-xft-dpi", &dpi, nullptr);
+    if (dpi > 0 && !webkit_settings_get_zoom_text_only(webkit_web_view_get_settings(view))) {
+        scale *= dpi / (96.0 * 1024);
+    }
+    return {css.x * scale, css.y * scale, css.width * scale, css.height * scale};
+}
+
+}  // namespace ostrel::linux_desktop
