@@ -92,7 +92,7 @@ test('the dojo hides the application in front only when it breaks a house rule',
     ['no sample yet', null, false],
     ['the user\'s own editor', sample(), false],
     ['a distracting site', youtube(), true],
-    ['a distracting application', sample({ app: 'Discord', bundle: 'com.discordapp.Discord' }), true],
+    ['a distracting application', sample({ app: 'Discord', appId: 'com.discordapp.Discord' }), true],
     ['a browser on a work page', youtube({ url: 'https://docs.example.org/', title: 'Docs' }), false]
   ];
   for (const [name, front, hide] of cases) {
@@ -544,12 +544,12 @@ test('tidy requests keep the scopes the user looked at', () => {
   c.start();
   c.menu('tidy');
   assert.deepEqual(host.last('files'), { t: 'files', op: 'plan', scopes: ['desktop', 'downloads'] });
-  c.setScopes(['documents', 'claude', 'bogus']);
+  c.setScopes(['documents', 'workspace', 'bogus']);
   c.planTidy();
   c.files({ kind: 'plan', total: 0, moves: [], left: {} });
   assert.equal(c.view.tidy.phase, 'plan');
   c.runTidy();
-  assert.deepEqual(host.last('files'), { t: 'files', op: 'run', scopes: ['documents', 'claude'] });
+  assert.deepEqual(host.last('files'), { t: 'files', op: 'run', scopes: ['documents', 'workspace'] });
   c.files({ kind: 'run', moved: [], failed: [], left: {}, report: '/w/r.md', reportPath: '/w/r.md' });
   c.openReport(c.view.tidy.result.report);
   assert.deepEqual(host.last('openfile'), { t: 'openfile', path: '/w/r.md' });

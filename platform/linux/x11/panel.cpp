@@ -530,25 +530,7 @@ private:
     bool composited_ = true;
 };
 
-gboolean clear(GtkWidget*, cairo_t* cr, gpointer) {
-    cairo_save(cr);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_restore(cr);
-    return FALSE;
-}
-
 }  // namespace
-
-void makeTransparent(GtkWidget* window) {
-    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window))) {
-        gtk_widget_set_visual(window, rgba);
-    }
-    gtk_widget_set_app_paintable(window, TRUE);
-}
-
-void clearOnDraw(GtkWidget* window) { g_signal_connect(window, "draw", G_CALLBACK(clear), nullptr); }
 
 std::unique_ptr<Panel> makePanel(GtkWidget* content, const Rect& frame, bool restUnmanaged,
                                  std::function<bool()> shapeEachFrame) {
