@@ -55,6 +55,9 @@
     this.sampleAt = 0;
     this.view = {
       card: null, mode: 'normal', hidden: false, bubble: null,
+      // The host's word on whether the user is in the panel: the pointer on
+      // what it draws, the keyboard in it.
+      inPanel: { pointer: false, keyboard: false },
       previewUntil: 0, whackAt: 0, dojoAt: 0,
       draft: null, error: '', lastBlock: null, lastLogged: false, summary: null, beltUp: null, taskDone: null,
       tidy: { phase: 'idle', scopes: null, result: null },
@@ -775,6 +778,22 @@
     this.emit('render');
   };
 
+  // At the coach's own panel the user is with the coach, not with the
+  // distraction in front: a card open, the pointer on the panel or the
+  // keyboard in it.
+  C.withCoach = function () {
+    var p = this.view.inPanel;
+    return !!this.view.card || p.pointer || p.keyboard;
+  };
+
+  // A step held back while the user was in the panel comes as they leave.
+  C.inPanel = function (p) {
+    if (!U.isObj(p)) return;
+    var was = this.withCoach();
+    this.view.inPanel = { pointer: p.pointer === true, keyboard: p.keyboard === true };
+    if (was && !this.withCoach()) this.coachActivity();
+  };
+
   C.openDojo = function () {
     if (this.view.mode === 'preview') { this.endPreview(); return; }
     if (this.view.mode === 'dojo') return;
@@ -854,9 +873,9 @@
       dirty = true;
     }
     var violation = R.check(rules, sample);
-    // At the coach's own card the user is with the coach, not the
-    // distraction in front: a step due then waits until the card closes.
-    var step = this.view.card ? null : R.escalate(b.esc, rules, now, violation, idle);
+    // A step due while the user is with the coach waits until they leave it,
+    // so no whack starts under the pointer or swallows a click on the card.
+    var step = this.withCoach() ? null : R.escalate(b.esc, rules, now, violation, idle);
     if (step) {
       b.nudges += 1;
       var vars = { what: violation.what, task: s.task ? s.task.title : I.t('your task') };
@@ -1107,7 +1126,8 @@
     }
     return { activity: safe(C.activity), menu: safe(C.menu), hotkey: safe(C.hotkey), files: safe(C.files),
       hq: safe(C.hq), sweep: safe(C.sweep), notificationAction: safe(C.notificationAction), time: safe(C.time),
-      folder: safe(C.folder), timeLogNotice: safe(C.timeLogNotice), sleep: safe(C.sleep), stateProblem: safe(C.stateProblem) };
+      folder: safe(C.folder), timeLogNotice: safe(C.timeLogNotice), sleep: safe(C.sleep), stateProblem: safe(C.stateProblem),
+      inPanel: safe(C.inPanel) };
   };
 
   return { Coach: Coach, PRACTICE_MINS: PRACTICE_MINS, PREVIEW_MS: PREVIEW_MS,

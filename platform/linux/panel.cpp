@@ -75,6 +75,7 @@ public:
     }
 
     Rect frame() const override { return frame_; }
+    double contentScale() const override { return linux_desktop::contentScale(gtk_bin_get_child(GTK_BIN(window_))); }
 
     void setFrame(const Rect& frame) override {
         frame_ = frame;
@@ -153,6 +154,8 @@ public:
         gdk_window_focus(window.get(), now);
         rest();
     }
+
+    void observePresence(std::function<void(PanelPresence)> changed) override { presence_.observe(std::move(changed)); }
 
 private:
     // A composited page draws nothing new inside a shaped window: it paints
@@ -528,6 +531,7 @@ private:
     ClickShape shape_;        // nothing until told otherwise: a new panel lets every click through
     bool oddFrame_ = false;   // the click shape is a pixel off (reshape)
     bool composited_ = true;
+    PresenceWatch presence_{window_};
 };
 
 gboolean clear(GtkWidget*, cairo_t* cr, gpointer) {
@@ -540,6 +544,61 @@ gboolean clear(GtkWidget*, cairo_t* cr, gpointer) {
 }
 
 }  // namespace
+
+// Holds the window: the panel destroys it before its members go.
+PresenceWatch::PresenceWatch(GtkWidget* window) : window_(GTK_WIDGET(g_object_ref(window))) {
+    gtk_widget_add_events(window, GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
+    g_signal_connect(window, "enter-notify-event", G_CALLBACK(&PresenceWatch::crossed), this);
+    g_signal_connect(window, "leave-notify-event", G_CALLBACK(&PresenceWatch::crossed), this);
+    g_signal_connect(window, "notify::has-toplevel-focus", G_CALLBACK(&PresenceWatch::focusChanged), this);
+}
+
+PresenceWatch::~PresenceWatch() {
+    if (settle_) g_source_remove(settle_);
+    g_signal_handlers_disconnect_by_data(window_, this);
+    g_object_unref(window_);
+}
+
+// The web view fills the window with a window of its own: the pointer
+// passing between the two stays on the panel.
+gboolean PresenceWatch::crossed(GtkWidget*, GdkEventCrossing* event, PresenceWatch* self) {
+    if (event->detail != GDK_NOTIFY_INFERIOR) self->update({event->type == GDK_ENTER_NOTIFY, self->now_.keyboard});
+    return FALSE;
+}
+
+void PresenceWatch::focusChanged(GObject*, GParamSpec*, PresenceWatch* self) {
+    self->update({self->now_.pointer, bool(gtk_window_has_toplevel_focus(GTK_WINDOW(self->window_)))});
+}
+
+// Coming in is told at once; leaving once it has lasted a moment. The panel
+// passing into the window manager's hands and out is unmapped and mapped
+// again under a pointer and a keyboard that never left it.
+void PresenceWatch::update(PanelPresence now) {
+    now_ = now;
+    const bool leaving = (told_.pointer && !now.pointer) || (told_.keyboard && !now.keyboard);
+    if (leaving) {
+        if (!settle_) settle_ = g_timeout_add(kSettle, &PresenceWatch::settled, this);
+        return;
+    }
+    if (settle_) g_source_remove(settle_);
+    settle_ = 0;
+    tell();
+}
+
+gboolean PresenceWatch::settled(gpointer data) {
+    auto* self = static_cast<PresenceWatch*>(data);
+    self->settle_ = 0;
+    self->tell();
+    return G_SOURCE_REMOVE;
+}
+
+void PresenceWatch::tell() {
+    if (now_ == told_) return;
+    told_ = now_;
+    g_debug("the user is %s the panel (pointer %d, keyboard %d)", told_.pointer || told_.keyboard ? "in" : "out of",
+            told_.pointer, told_.keyboard);
+    if (changed_) changed_(told_);
+}
 
 void makeTransparent(GtkWidget* window) {
     if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window))) {
