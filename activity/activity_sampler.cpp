@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "activity/browsers.h"
-#include "platform/app_identity.h"
+#include "base/app_identity.h"
 
 namespace ostrel {
 namespace {

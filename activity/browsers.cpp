@@ -3,7 +3,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "platform/text.h"
+#include "base/text.h"
 
 namespace ostrel {
 

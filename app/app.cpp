@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-#include "platform/overloaded.h"
+#include "base/overloaded.h"
 
 namespace ostrel {
 

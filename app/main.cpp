@@ -6,10 +6,11 @@
 #include <csignal>
 
 #include "app/app.h"
-#include "platform/app_identity.h"
-#include "platform/linux/command_line.h"
-#include "platform/linux/linux.h"
-#include "platform/linux/session.h"
+#include "base/app_identity.h"
+#include "platform/linux/common/command_line.h"
+#include "platform/linux/common/common.h"
+#include "platform/linux/common/session.h"
+#include "platform/linux/linux_platform.h"
 
 namespace {
 

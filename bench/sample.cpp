@@ -6,7 +6,8 @@
 #include <gtk/gtk.h>
 
 #include "app/app.h"
-#include "platform/linux/linux.h"
+#include "platform/linux/common/common.h"
+#include "platform/linux/linux_platform.h"
 
 namespace {
 

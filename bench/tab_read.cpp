@@ -7,7 +7,8 @@
 
 #include "activity/activity_sampler.h"
 #include "app/app.h"
-#include "platform/linux/linux.h"
+#include "platform/linux/common/common.h"
+#include "platform/linux/linux_platform.h"
 
 namespace {
 

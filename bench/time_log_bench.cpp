@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/files.h"
-#include "platform/json.h"
+#include "base/files.h"
+#include "base/json.h"
 #include "timelog/time_log.h"
 #include "timelog/time_log_merge.h"
 

@@ -8,8 +8,8 @@
 #include <random>
 #include <string>
 
-#include "platform/files.h"
-#include "platform/json.h"
+#include "base/files.h"
+#include "base/json.h"
 #include "workspace/hq_digest.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/files.h"
-#include "platform/local_time.h"
-#include "platform/text.h"
+#include "base/files.h"
+#include "base/local_time.h"
+#include "base/text.h"
 
 namespace ostrel {
 namespace {

@@ -3,7 +3,7 @@
 // never awaited, so a busy or missing page cannot hold up the app.
 #include <string_view>
 
-#include "platform/json.h"
+#include "base/json.h"
 
 namespace ostrel {
 

@@ -1,6 +1,6 @@
 #include "bridge/page_locale.h"
 
-#include "platform/files.h"
+#include "base/files.h"
 
 namespace ostrel {
 namespace {

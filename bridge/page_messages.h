@@ -7,8 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "base/json.h"
 #include "platform/geometry.h"
-#include "platform/json.h"
 
 namespace ostrel::msg {
 

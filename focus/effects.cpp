@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/text.h"
+#include "base/text.h"
 
 namespace ostrel {
 namespace {

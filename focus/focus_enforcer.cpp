@@ -1,7 +1,7 @@
 #include "focus/focus_enforcer.h"
 
+#include "base/app_identity.h"
 #include "focus/effects.h"
-#include "platform/app_identity.h"
 
 namespace ostrel {
 namespace {

@@ -2,8 +2,8 @@
 // to-do list never longer than 14, and the writer can always write it.
 #include <chrono>
 
+#include "base/json.h"
 #include "fuzz_support.h"
-#include "platform/json.h"
 #include "workspace/hq_digest.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {

@@ -1,7 +1,7 @@
 // The JSON reader: whatever it accepts, the writer writes, and reading that
 // back gives the same value. Sweep files and records go through it as read.
+#include "base/json.h"
 #include "fuzz_support.h"
-#include "platform/json.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     const auto value = ostrel::readJson(asText(data, size));

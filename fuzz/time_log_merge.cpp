@@ -1,8 +1,8 @@
 // The time-log merge: a log it replaces keeps every member other tools
 // wrote, and every session it had, in order, with the new one after them.
 #include "timelog/time_log_merge.h"
+#include "base/json.h"
 #include "fuzz_support.h"
-#include "platform/json.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     constexpr double kStart = 1772400000000.0, kNow = 1772442000000.0;

@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-#include "platform/files.h"
+#include "base/files.h"
 
 namespace ostrel {
 namespace {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/json.h"
+#include "base/json.h"
 #include "platform/platform.h"
 
 namespace ostrel {

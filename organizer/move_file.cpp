@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "base/unique_fd.h"
 #include "organizer/dir_listing.h"
-#include "platform/unique_fd.h"
 
 namespace ostrel {
 namespace {

@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/home_folders.h"
+#include "base/home_folders.h"
 
 namespace ostrel {
 

@@ -9,9 +9,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/files.h"
 #include "organizer/dir_listing.h"
 #include "organizer/org_text.h"
-#include "platform/files.h"
 
 namespace ostrel {
 namespace {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/json.h"
 #include "organizer/org_classes.h"
-#include "platform/json.h"
 
 namespace ostrel {
 

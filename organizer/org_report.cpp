@@ -1,6 +1,6 @@
 #include "organizer/org_report.h"
 
-#include "platform/local_time.h"
+#include "base/local_time.h"
 
 namespace ostrel {
 namespace {

@@ -12,12 +12,12 @@
 #include <regex>
 #include <unordered_set>
 
+#include "base/files.h"
+#include "base/local_time.h"
+#include "base/unique_fd.h"
 #include "organizer/dir_listing.h"
 #include "organizer/org_plan.h"
 #include "organizer/org_report.h"
-#include "platform/files.h"
-#include "platform/local_time.h"
-#include "platform/unique_fd.h"
 
 namespace ostrel {
 namespace {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "base/json.h"
 #include "organizer/move_file.h"
 #include "organizer/org_classes.h"
 #include "organizer/org_plan.h"
 #include "platform/clock.h"
-#include "platform/json.h"
 
 namespace ostrel {
 

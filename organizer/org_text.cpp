@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/text.h"
+#include "base/text.h"
 
 namespace ostrel {
 namespace {

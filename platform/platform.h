@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/home_folders.h"
 #include "platform/accessibility.h"
 #include "platform/activity.h"
 #include "platform/browser_tabs.h"
@@ -10,7 +11,6 @@
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/do_not_disturb.h"
-#include "platform/home_folders.h"
 #include "platform/hot_keys.h"
 #include "platform/login_start.h"
 #include "platform/main_loop.h"

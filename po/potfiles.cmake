@@ -2,7 +2,7 @@
 # one left out would stay English in every language without a word.
 cmake_minimum_required(VERSION 3.22)
 file(STRINGS ${SOURCE}/po/POTFILES listed)
-file(GLOB_RECURSE sources RELATIVE ${SOURCE} ${SOURCE}/app/*.cpp ${SOURCE}/platform/*.cpp ${SOURCE}/workspace/*.cpp
+file(GLOB_RECURSE sources RELATIVE ${SOURCE} ${SOURCE}/app/*.cpp ${SOURCE}/base/*.cpp ${SOURCE}/platform/*.cpp ${SOURCE}/workspace/*.cpp
      ${SOURCE}/timelog/*.cpp ${SOURCE}/organizer/*.cpp ${SOURCE}/notices/*.cpp ${SOURCE}/focus/*.cpp
      ${SOURCE}/bridge/*.cpp ${SOURCE}/activity/*.cpp)
 set(missing)

@@ -25,7 +25,7 @@ OSTREL_TEST_PACKAGES=(
   dbus dbus-x11 xserver-xorg-core xserver-xorg-video-dummy
   python3 python3-gi gir1.2-gtk-3.0
   chromium fonts-noto-color-emoji firefox-esr at-spi2-core
-  xcompmgr playerctl libbenchmark-dev xterm
+  xcompmgr xfwm4 playerctl libbenchmark-dev xterm
   locales gsettings-desktop-schemas dunst
   desktop-file-utils appstream man-db debhelper dpkg-dev fakeroot lintian binutils debootstrap
   clang-format clang

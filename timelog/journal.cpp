@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "platform/files.h"
-#include "platform/unique_fd.h"
+#include "base/files.h"
+#include "base/unique_fd.h"
 
 namespace ostrel {
 

@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "platform/files.h"
+#include "base/files.h"
 #include "timelog/conflict_copies.h"
 #include "timelog/journal.h"
 #include "timelog/time_log_merge.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/json.h"
 #include "bridge/page_calls.h"
-#include "platform/json.h"
 #include "platform/platform.h"
 #include "workspace/workspace.h"
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/json.h"
+#include "base/json.h"
 
 namespace ostrel {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/json.h"
+#include "base/json.h"
 #include "timelog/time_log_merge.h"
 
 namespace ostrel {

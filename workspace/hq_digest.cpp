@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/local_time.h"
+#include "base/local_time.h"
 
 namespace ostrel {
 namespace {

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string_view>
 
-#include "platform/json.h"
+#include "base/json.h"
 
 namespace ostrel {
 

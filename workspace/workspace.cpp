@@ -3,8 +3,8 @@
 #include <glib.h>
 #include <glib/gi18n-lib.h>
 
-#include "platform/files.h"
-#include "platform/local_time.h"
+#include "base/files.h"
+#include "base/local_time.h"
 #include "timelog/time_log_merge.h"
 #include "workspace/hq_digest.h"
 

@@ -1,7 +1,11 @@
-#include "platform/linux/linux.h"
+#include "platform/linux/linux_platform.h"
 
+#include "base/machine_id.h"
 #include "platform/linux/gnome/gnome.h"
-#include "platform/machine_id.h"
+#include "platform/linux/kde/kde.h"
+#include "platform/linux/layer_shell/layer_shell.h"
+#include "platform/linux/wlroots/wlroots.h"
+#include "platform/linux/x11/x11.h"
 
 namespace ostrel::linux_desktop {
 namespace {

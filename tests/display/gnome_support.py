@@ -242,6 +242,20 @@ class GnomeSession(_Owner):
         self.eval(self.POINTER + """p.notify_button(t++, Clutter.BUTTON_PRIMARY, Clutter.ButtonState.PRESSED);
             p.notify_button(t++, Clutter.BUTTON_PRIMARY, Clutter.ButtonState.RELEASED); return true;""")
 
+    def screenshot(self, x, y, width, height):
+        """(width, height, rgb bytes) of that area of the screen, as the shell draws it: its screenshot
+        interface answers any caller in unsafe mode."""
+        from wayland_support import ppm
+        path = os.path.join(self.tmp, "screenshot.png")
+        out = subprocess.run(["gdbus", "call", "--session", "-d", "org.gnome.Shell", "-o", "/org/gnome/Shell/Screenshot",
+                              "-m", "org.gnome.Shell.Screenshot.ScreenshotArea", str(x), str(y), str(width),
+                              str(height), "false", path], env=self.env, capture_output=True, text=True,
+                             timeout=DEADLINE)
+        if not out.stdout.startswith("(true,"):
+            raise AssertionError(f"the shell took no screenshot: {out.stdout}{out.stderr}")
+        return ppm(subprocess.run(["convert", path, "-depth", "8", "ppm:-"], capture_output=True, check=True,
+                                  timeout=DEADLINE).stdout)
+
     def expose(self, pid, title):
         """That process's X11 window of that title draws itself again, as when a window that covered it goes.
         (XWayland's windows are composited: uncovering one sends it no Expose of its own.)"""

@@ -1,14 +1,18 @@
 """What the panel shows after a card opens, shrinks and closes: where the page no longer draws, the
-screen is what it is without the card, with a compositor blending the panel and without one."""
+screen is what it is without the card, with a compositor blending the panel and without one: on X11 bare,
+under xcompmgr and under xfwm4's compositor; as a layer surface on sway and KWin; through XWayland on
+GNOME with the extension on."""
 import json
 import os
+import shutil
 import subprocess
 import time
 import unittest
 
-from coach_support import CoachTest, inside
-from harness import PAGES, gi_python, spawn, stop_group, wait_for
-from wayland_support import SwayTest
+from coach_support import CoachTest, Conversation, inside
+from gnome_support import GnomeTest
+from harness import DEADLINE, PAGES, gi_python, spawn, stop_group, wait_for
+from wayland_support import KwinTest, SwayTest, find_block
 
 CARDS_PAGE = os.path.join(PAGES, "cards.html")
 
@@ -161,19 +165,41 @@ class WithCompositor(WithoutCompositor):
     compositor = ["xcompmgr", "-n"]
 
 
-if __name__ == "__main__":
-    unittest.main()
+class WithXfwm4(WithoutCompositor):
+    """On X11 under Xfce's window manager, in openbox's place for the class, blending the panel with its own
+    compositor."""
+
+    @classmethod
+    def setUpClass(cls):
+        if not shutil.which("xfwm4"):
+            raise unittest.SkipTest("xfwm4 is not installed")
+        super().setUpClass()
+        home = os.path.join(cls.desktop.tmp, "xfwm4-home")
+        os.makedirs(home)
+        env = dict(cls.desktop.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), NO_AT_BRIDGE="1")
+        # Its settings daemon is started on the bus it finds: one of its own, gone with the desktop.
+        bus = spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"], env,
+                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        cls.desktop.procs.append(bus)
+        env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+        cls.desktop.procs.append(spawn(["xfwm4", "--replace", "--compositor=on", "--vblank=off",
+                                        "--sm-client-disable"], env, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL))
+
+    def setUp(self):
+        super().setUp()
+        wait_for(self.composited, "xfwm4's compositor to run")
 
 
-class OnSway(SwayTest):
-    """On headless sway: the panel is a layer surface, and grim reads the screen back."""
+class OnScreen:
+    """The cards page in a Wayland session that reads the screen, or the panel's part of it, back (`screen`):
+    each remote "block" action takes its card one step."""
 
     def step(self, talk, n):
         # The same remote action twice within 0.4 s is done once.
         time.sleep(0.5)
         talk.set_mark()
-        self.session.run("gdbus", "call", "--session", "--dest", "org.ostrel.Ostrel", "--object-path",
-                         "/org/ostrel/Ostrel", "--method", "org.ostrel.Ostrel.Action", "block")
+        self.remote("block")
         talk.wait("probe", f"step {n} of the card", step=n)
         return next((tuple(int(v) for v in r) for r in talk.hits() if r[3] > 100), None)
 
@@ -181,7 +207,7 @@ class OnSway(SwayTest):
         counts = []
 
         def seen():
-            width, _, rgb = self.session.screenshot()
+            width, _, rgb = self.screen()
             counts[:] = [changed(bare, rgb, box, width)]
             return enough(counts[0])
 
@@ -191,12 +217,10 @@ class OnSway(SwayTest):
             self.fail(f"{e}: {counts} pixels differ from the screen without the card in {box}")
 
     def test_a_card_that_opens_shrinks_and_closes_leaves_the_screen_as_it_was(self):
-        with open(os.path.join(self.session.tmp, "info.json"), "w") as f:
-            json.dump({"TavikWebFile": CARDS_PAGE}, f)
-        app, talk = self.start_app()
-        block = self.wait_block("in its corner", lambda b: True)
+        talk = self.start_cards()
+        block = wait_for(lambda: find_block(*self.screen()), "the panel on the screen")
         ox, oy = block[0] - 20, block[1] - 20
-        _, _, bare = self.session.screenshot()
+        _, _, bare = self.screen()
         x, y, w, h = self.step(talk, 1)
         box = (ox + x - 10, oy + y - 10, w + 20, h + 20)
         self.wait_pixels(bare, box, lambda count: count > w * h // 2, "the card to be drawn")
@@ -207,3 +231,67 @@ class OnSway(SwayTest):
         self.wait_pixels(bare, box, lambda count: count <= LEFT_OVER, "the screen to be as it was once the card closed")
 
 
+def cards_info(folder):
+    path = os.path.join(folder, "info.json")
+    with open(path, "w") as f:
+        json.dump({"TavikWebFile": CARDS_PAGE}, f)
+    os.chmod(path, 0o644)
+    return path
+
+
+class OnLayerShell(OnScreen):
+    def start_cards(self):
+        self.session.env["OSTREL_INFO"] = cards_info(self.session.tmp)
+        return self.start_app()[1]
+
+    def screen(self):
+        return self.session.screenshot()
+
+
+class OnSway(OnLayerShell, SwayTest):
+    """On headless sway: the panel is a layer surface, and grim reads the screen back."""
+
+    def remote(self, action):
+        self.session.run("gdbus", "call", "--session", "--dest", "org.ostrel.Ostrel", "--object-path",
+                         "/org/ostrel/Ostrel", "--method", "org.ostrel.Ostrel.Action", action)
+
+
+class OnKwin(OnLayerShell, KwinTest):
+    """On headless KWin: the panel is a layer surface, and KWin's own screenshot interface reads the screen."""
+
+    def setUp(self):
+        if not shutil.which("kwin_wayland"):
+            self.skipTest("KWin is not installed")
+        super().setUp()
+
+    def remote(self, action):
+        self.session.call("org.ostrel.Ostrel", "/org/ostrel/Ostrel", "org.ostrel.Ostrel.Action", action)
+
+
+class OnGnome(OnScreen, GnomeTest):
+    """On headless GNOME with the extension: the panel is an X11 window through XWayland that mutter blends,
+    and the shell's screenshot interface reads its part of the screen."""
+
+    @classmethod
+    def setUpClass(cls):
+        if not shutil.which("gnome-shell"):
+            raise unittest.SkipTest("GNOME Shell is not installed")
+        super().setUpClass()
+
+    def start_cards(self):
+        app, self.panel = self.start_ostrel(CARDS_PAGE)
+        talk = Conversation(app)
+        talk.wait("ready", "the page to say it is ready")
+        return talk
+
+    def screen(self):
+        return self.gnome.screenshot(*self.panel["rect"])
+
+    def remote(self, action):
+        subprocess.run(["gdbus", "call", "--session", "--dest", "org.ostrel.Ostrel", "--object-path",
+                        "/org/ostrel/Ostrel", "--method", "org.ostrel.Ostrel.Action", action], env=self.gnome.env,
+                       capture_output=True, check=True, timeout=DEADLINE)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -46,6 +46,13 @@ def require(*programs):
         raise AssertionError(f"missing {', '.join(missing)}: install the test packages (scripts/deps.sh)")
 
 
+def ppm(data):
+    """(width, height, rgb bytes) of a binary PPM picture with 8-bit channels."""
+    parts = data.split(maxsplit=4)
+    width, height = int(parts[1]), int(parts[2])
+    return width, height, parts[4][:width * height * 3]
+
+
 class SwaySession:
     def __init__(self, outputs=1):
         require("sway", "swaymsg", "foot", "wtype", "grim", "dbus-daemon")
@@ -151,10 +158,7 @@ class SwaySession:
 
     def screenshot(self, output=None):
         """(width, height, rgb bytes) of the whole screen, or of one output."""
-        data = self.run_bytes("grim", "-t", "ppm", *(["-o", output] if output else []), "-")
-        parts = data.split(maxsplit=4)
-        width, height = int(parts[1]), int(parts[2])
-        return width, height, parts[4][:width * height * 3]
+        return ppm(self.run_bytes("grim", "-t", "ppm", *(["-o", output] if output else []), "-"))
 
     def brightness(self, output):
         """The mean of an output's pixels, 0 to 255, from a sample of them."""
@@ -168,23 +172,27 @@ class SwaySession:
 
     def find_block(self):
         """The top left of the page's solid block on the screen, or None."""
-        width, height, rgb = self.screenshot()
-        pixel = bytes(BLOCK)
-        # Rows from the bottom: the panel rests at the bottom right unless told otherwise.
-        for y in range(height - 1, -1, -2):
-            row = rgb[y * width * 3:(y + 1) * width * 3]
-            x = row.find(pixel)
-            while x >= 0 and x % 3:
-                x = row.find(pixel, x + 1)
-            if x >= 0:
-                top = y
-                while top > 0 and rgb[((top - 1) * width + x // 3) * 3:((top - 1) * width + x // 3) * 3 + 3] == pixel:
-                    top -= 1
-                left = x // 3
-                while left > 0 and rgb[(top * width + left - 1) * 3:(top * width + left) * 3] == pixel:
-                    left -= 1
-                return left, top
-        return None
+        return find_block(*self.screenshot())
+
+
+def find_block(width, height, rgb):
+    """The top left of the page's solid block in a picture, or None."""
+    pixel = bytes(BLOCK)
+    # Rows from the bottom: the panel rests at the bottom right unless told otherwise.
+    for y in range(height - 1, -1, -2):
+        row = rgb[y * width * 3:(y + 1) * width * 3]
+        x = row.find(pixel)
+        while x >= 0 and x % 3:
+            x = row.find(pixel, x + 1)
+        if x >= 0:
+            top = y
+            while top > 0 and rgb[((top - 1) * width + x // 3) * 3:((top - 1) * width + x // 3) * 3 + 3] == pixel:
+                top -= 1
+            left = x // 3
+            while left > 0 and rgb[(top * width + left - 1) * 3:(top * width + left) * 3] == pixel:
+                left -= 1
+            return left, top
+    return None
 
 
 class Ostrel:
@@ -288,6 +296,12 @@ class KwinSession:
         with open(os.path.join(apps, "ostrel-fake-input.desktop"), "w") as f:
             f.write(f"[Desktop Entry]\nType=Application\nName=Ostrel test input\nExec={self.fake_input}\n"
                     "NoDisplay=true\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n")
+        # And its screenshot interface to this one.
+        self.screenshooter = os.environ.get("OSTREL_KWIN_SCREENSHOT") or os.path.abspath(
+            "../../build/tests/display/ostrel_kwin_screenshot")
+        with open(os.path.join(apps, "ostrel-kwin-screenshot.desktop"), "w") as f:
+            f.write(f"[Desktop Entry]\nType=Application\nName=Ostrel test screenshots\nExec={self.screenshooter}\n"
+                    "NoDisplay=true\nX-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2\n")
         bus = spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"], self.env,
                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.procs.append(bus)
@@ -349,6 +363,13 @@ class KwinSession:
             raise AssertionError(f"{e}\nloadScript said {loaded!r}; KWin is {state}; its log ends:\n{tail}") from None
         self.call("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.unloadScript", tag, check=False)
         return lines[:-1]
+
+    def screenshot(self):
+        """(width, height, rgb bytes) of the whole screen."""
+        require(self.screenshooter)
+        data = subprocess.run([self.screenshooter, "0", "0", str(WIDTH), str(HEIGHT)], env=self.env,
+                              capture_output=True, check=True, timeout=20).stdout
+        return ppm(data)
 
     def key(self, *codes):
         """Presses the evdev key codes together, as a person would."""

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "base/json.h"
 #include "fake/fake_activity.h"
 #include "fake/fake_notices.h"
 #include "fake/fake_shell.h"
-#include "platform/json.h"
 #include "platform/platform.h"
 
 namespace ostrel::fake {

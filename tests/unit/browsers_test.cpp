@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "activity/browsers.h"
-#include "platform/application_id.h"
+#include "platform/linux/common/application_id.h"
 
 namespace ostrel {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
+#include "base/files.h"
 #include "fake/app_fixture.h"
-#include "platform/files.h"
 
 namespace ostrel {
 namespace {

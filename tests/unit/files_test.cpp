@@ -4,9 +4,9 @@
 
 #include <thread>
 
+#include "base/file_settings.h"
+#include "base/files.h"
 #include "fake/fake_platform.h"
-#include "platform/file_settings.h"
-#include "platform/files.h"
 
 namespace ostrel {
 namespace {

@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/files.h"
 #include "fake/app_fixture.h"
 #include "fake/fake_platform.h"
-#include "platform/files.h"
 #include "platform/geometry.h"
 #include "workspace_fixture.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "base/files.h"
 #include "fake/zone_scope.h"
-#include "platform/files.h"
 #include "workspace_fixture.h"
 
 namespace ostrel {

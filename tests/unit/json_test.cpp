@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/json.h"
+#include "base/json.h"
 
 namespace ostrel {
 namespace {

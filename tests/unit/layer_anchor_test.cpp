@@ -1,4 +1,4 @@
-#include "platform/linux/layer_anchor.h"
+#include "platform/linux/layer_shell/layer_anchor.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // every way a block or the app can end.
 #include <gtest/gtest.h>
 
+#include "base/files.h"
 #include "fake/app_fixture.h"
-#include "platform/files.h"
 
 namespace ostrel {
 namespace {

@@ -7,10 +7,10 @@
 
 #include <thread>
 
+#include "base/files.h"
 #include "fake/fake_platform.h"
 #include "organizer/move_file.h"
 #include "organizer/org_runner.h"
-#include "platform/files.h"
 
 namespace ostrel {
 namespace {

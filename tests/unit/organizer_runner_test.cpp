@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "base/files.h"
 #include "fake/app_fixture.h"
 #include "fake/fake_platform.h"
 #include "organizer/org_runner.h"
-#include "platform/files.h"
 
 namespace ostrel {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "bridge/page_bridge.h"
 #include "fake/app_fixture.h"
-#include "platform/text.h"
 
 namespace ostrel {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "base/overloaded.h"
 #include "bridge/page_messages.h"
-#include "platform/overloaded.h"
 
 namespace ostrel {
 namespace {

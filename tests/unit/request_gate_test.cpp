@@ -1,4 +1,4 @@
-#include "platform/linux/request_gate.h"
+#include "platform/linux/common/request_gate.h"
 
 #include <gtest/gtest.h>
 

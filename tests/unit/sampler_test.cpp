@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "base/app_identity.h"
 #include "fake/app_fixture.h"
-#include "platform/app_identity.h"
 
 namespace ostrel {
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "base/files.h"
 #include "fake/app_fixture.h"
-#include "platform/files.h"
 
 namespace ostrel {
 namespace {

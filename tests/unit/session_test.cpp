@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/linux/session.h"
+#include "platform/linux/common/session.h"
 
 namespace ostrel::linux_desktop {
 namespace {

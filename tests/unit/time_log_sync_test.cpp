@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "base/files.h"
+#include "base/machine_id.h"
 #include "fake/zone_scope.h"
-#include "platform/files.h"
-#include "platform/machine_id.h"
 #include "timelog/conflict_copies.h"
 #include "timelog/journal.h"
 #include "timelog/time_log_merge.h"

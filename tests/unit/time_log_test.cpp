@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "platform/files.h"
+#include "base/files.h"
 #include "timelog/time_log_merge.h"
 #include "workspace_fixture.h"
 

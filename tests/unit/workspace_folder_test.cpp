@@ -3,8 +3,8 @@
 #include <atomic>
 #include <thread>
 
+#include "base/file_settings.h"
 #include "fake/app_fixture.h"
-#include "platform/file_settings.h"
 
 namespace ostrel {
 namespace {

@@ -4,10 +4,10 @@
 // comes back, so no question goes to the shell while the user works or rests.
 #include <unistd.h>
 
-#include "platform/app_identity.h"
-#include "platform/application_id.h"
+#include "base/app_identity.h"
+#include "platform/linux/common/application_id.h"
+#include "platform/linux/common/common.h"
 #include "platform/linux/gnome/gnome.h"
-#include "platform/linux/linux.h"
 
 namespace ostrel::linux_desktop {
 namespace {

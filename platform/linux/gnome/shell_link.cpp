@@ -1,7 +1,7 @@
 #include "platform/linux/gnome/shell_link.h"
 
+#include "platform/linux/common/common.h"
 #include "platform/linux/gnome/gnome.h"
-#include "platform/linux/linux.h"
 
 namespace ostrel::linux_desktop {
 namespace {

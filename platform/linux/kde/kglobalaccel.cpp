@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/app_identity.h"
+#include "base/app_identity.h"
+#include "platform/linux/kde/kde.h"
 #include "platform/linux/kde/qt_keys.h"
-#include "platform/linux/linux.h"
 
 namespace ostrel::linux_desktop {
 namespace {

@@ -15,8 +15,9 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "platform/linux/linux.h"
-#include "platform/linux/wayland_session.h"
+#include "platform/linux/kde/kde.h"
+#include "platform/linux/wayland/wayland_session.h"
+#include "platform/linux/x11/x11.h"
 
 namespace ostrel::linux_desktop {
 namespace {

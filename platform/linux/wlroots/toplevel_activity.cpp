@@ -9,8 +9,9 @@
 #include <cstring>
 #include <map>
 
-#include "platform/linux/linux.h"
-#include "platform/linux/wayland_session.h"
+#include "platform/linux/wayland/wayland_session.h"
+#include "platform/linux/wlroots/wlroots.h"
+#include "platform/linux/x11/x11.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-client.h"
 
 namespace ostrel::linux_desktop {
