@@ -9,6 +9,7 @@
 
 #include "base/files.h"
 #include "base/local_time.h"
+#include "base/stored_names.h"
 #include "base/text.h"
 
 namespace ostrel {
@@ -26,6 +27,29 @@ bool isWebAddress(const std::string& url) {
 bool looksLikeSave(std::string_view body) { return body.starts_with(R"({"t":"save")"); }
 
 bool numericallyBefore(const std::string& a, const std::string& b) { return compareNumeric(a, b) < 0; }
+
+// Tests that need the page loaded throughout set it long, and the test of
+// the page away sets it short.
+milliseconds awayAfter() {
+    const char* set = g_getenv("OSTREL_PAGE_AWAY_SECONDS");
+    if (!set) return kPageAwayAfter;
+    const double seconds = g_ascii_strtod(set, nullptr);
+    return seconds > 0 ? milliseconds(static_cast<long long>(seconds * 1000)) : kPageAwayAfter;
+}
+
+// Messages the page sends on its own, which say nothing of the user.
+bool saysNothingOfTheUser(std::string_view type) {
+    return type == "hits" || type == "save" || type == "rest" || type == "away";
+}
+
+const char* endName(ProcessEnd why) {
+    switch (why) {
+        case ProcessEnd::Crashed: return "it crashed";
+        case ProcessEnd::OutOfMemory: return "out of memory";
+        case ProcessEnd::Ended: return "ended by Ostrel";
+    }
+    return "";
+}
 
 // Moves the file to a name of its own beside it, never over another kept
 // one; where it went, or "" when it could not be moved.
@@ -62,7 +86,7 @@ bool hasWebScheme(std::string_view uri) {
 }
 
 PageBridge::PageBridge(Platform& platform, std::vector<BootGlobal> globals)
-    : platform_(platform), globals_(std::move(globals)) {}
+    : platform_(platform), globals_(std::move(globals)), awayAfter_(awayAfter()) {}
 
 void PageBridge::createView(std::function<void(const PageMessage&)> onMessage) {
     onMessage_ = std::move(onMessage);
@@ -70,8 +94,9 @@ void PageBridge::createView(std::function<void(const PageMessage&)> onMessage) {
         .bootScript = bootScript(),
         .events = {
             .message = [this](const std::optional<std::string>& body) { received(body); },
-            .processTerminated = [this] { processEnded(); },
+            .processTerminated = [this](ProcessEnd why) { processEnded(why); },
             .decidePolicy = [this](const std::string& uri) { return decidePolicy(uri); },
+            .touched = [this] { bringBack(); },
         },
     });
 }
@@ -86,20 +111,33 @@ std::chrono::milliseconds reloadDelay(std::optional<std::chrono::milliseconds> s
     return std::min<std::chrono::milliseconds>(kLongest, std::max<std::chrono::milliseconds>(1s, lastDelay * 2));
 }
 
-void PageBridge::processEnded() {
+// The end this bridge asked for is no crash: the page stays away until
+// something brings it back. Any other end, the panel's own for a compositor
+// that stopped included, loads the page again.
+void PageBridge::processEnded(ProcessEnd why) {
+    if (life_ == Life::Away && why == ProcessEnd::Ended) {
+        g_debug("the page is away: its web process ended as asked");
+        return;
+    }
+    crashed(why);
+}
+
+void PageBridge::crashed(ProcessEnd why) {
+    if (life_ == Life::Asked) life_ = Life::Live;
+    if (life_ == Life::Away) life_ = Life::Back;
     const auto now = platform_.clock().now();
     std::optional<std::chrono::milliseconds> since;
     if (lastEnd_) since = std::chrono::duration_cast<std::chrono::milliseconds>(now - *lastEnd_);
     lastEnd_ = now;
     lastDelay_ = reloadDelay(since, lastDelay_);
     if (lastDelay_.count() == 0) {
-        g_debug("web process ended; reloading the page");
-        reload();
+        g_debug("web process ended (%s); reloading the page", endName(why));
+        loadAgain();
         return;
     }
     g_message("the web process ended again soon after it started; the page is loaded again in %lld s",
               static_cast<long long>(lastDelay_.count() / 1000));
-    reloadTimer_ = platform_.loop().after(lastDelay_, [this] { reload(); });
+    reloadTimer_ = platform_.loop().after(lastDelay_, [this] { loadAgain(); });
 }
 
 // Logged by type and size: a message may carry the whole saved state. The
@@ -124,6 +162,7 @@ void PageBridge::received(const std::optional<std::string>& body) {
         return;
     }
     g_debug("page message \"%s\", %zu bytes", type.c_str(), body->size());
+    if (!saysNothingOfTheUser(type)) touched();
     onMessage_(*message);
 }
 
@@ -132,7 +171,7 @@ std::filesystem::path PageBridge::statePath() const { return platform_.settings(
 std::optional<std::filesystem::path> PageBridge::pagePath() const { return findPage(platform_.settings()); }
 
 std::optional<std::filesystem::path> PageBridge::findPage(const Settings& settings) {
-    if (auto configured = settings.packageString("TavikWebFile")) {
+    if (auto configured = settings.packageString(stored::kPageFileInfo)) {
         const std::filesystem::path page(*configured);
         if (auto copy = lastNamed(page.parent_path(), "ostrel-app-v", ".html", numericallyBefore)) return copy;
         std::error_code ec;
@@ -186,8 +225,20 @@ void PageBridge::load() {
     if (auto page = pagePath()) web_->loadFile(*page);
 }
 
+// From the tray: a page away comes back as it would for any other reason.
 void PageBridge::reload() {
+    if (life_ == Life::Away) {
+        bringBack();
+        return;
+    }
+    if (life_ == Life::Asked) life_ = Life::Live;
+    loadAgain();
+}
+
+void PageBridge::loadAgain() {
     if (!web_) return;
+    rest_ = {};
+    awayTimer_.reset();
     web_->setBootScript(bootScript());
     if (auto page = pagePath()) {
         web_->loadFile(*page);
@@ -213,6 +264,16 @@ void PageBridge::callWith(std::string_view function, const Json& args) {
 
 void PageBridge::callWithWritten(std::string_view function, std::string_view arguments) {
     if (!web_) return;
+    const CallAway kind = callWhileAway(function);
+    if (life_ == Life::Away || life_ == Life::Back) {
+        if (kind == CallAway::Keep) {
+            std::erase_if(held_, [&](const auto& call) { return call.first == function; });
+        }
+        held_.emplace_back(function, arguments);
+        if (kind == CallAway::Wake) bringBack();
+        return;
+    }
+    if (kind == CallAway::Wake) touched();
     std::string script = "window.TAVIK&&";
     script.append(function).append("(").append(arguments).append(")");
     web_->evaluate(script);
@@ -245,6 +306,15 @@ void PageBridge::saveFailed(const char* why) {
 }
 
 void PageBridge::pageReady() {
+    if (life_ == Life::Back) {
+        life_ = Life::Live;
+        g_debug("the page is back; %zu calls held for it", held_.size());
+        auto held = std::move(held_);
+        held_.clear();
+        for (const auto& [function, arguments] : held) callWithWritten(function, arguments);
+        web_->pageBack();
+    }
+    touched();
     if (!stateNotice_) return;
     call("TAVIK.stateProblem", *stateNotice_);
     stateNotice_.reset();
@@ -259,6 +329,75 @@ NavigationPolicy PageBridge::decidePolicy(const std::string& uri) {
     if (!hasWebScheme(uri)) return NavigationPolicy::Allow;
     if (!platform_.desktop().openUri(uri)) g_debug("could not open %s", uri.c_str());
     return NavigationPolicy::Cancel;
+}
+
+}  // namespace ostrel
+
+namespace ostrel {
+
+milliseconds PageBridge::monotonic() const {
+    return std::chrono::duration_cast<milliseconds>(platform_.clock().monotonic());
+}
+
+void PageBridge::rested(const PageRest& rest) {
+    rest_ = rest;
+    armAway();
+}
+
+void PageBridge::touched() {
+    lastTouch_ = monotonic();
+    if (life_ == Life::Asked) life_ = Life::Live;
+    armAway();
+}
+
+void PageBridge::armAway() {
+    awayTimer_.reset();
+    if (life_ != Life::Live || !web_) return;
+    const milliseconds now = monotonic();
+    if (auto in = awayIn(rest_, now, now - lastTouch_, awayAfter_)) {
+        awayTimer_ = platform_.loop().after(*in, [this] { askToGoAway(); });
+    }
+}
+
+// The page saves first and answers "away", or "rest" when it became busy;
+// meanwhile it stays as it is.
+void PageBridge::askToGoAway() {
+    awayTimer_.reset();
+    if (life_ != Life::Live) return;
+    life_ = Life::Asked;
+    web_->evaluate("window.TAVIK&&TAVIK.away()");
+}
+
+void PageBridge::agreedToGoAway(std::optional<milliseconds> due) {
+    if (life_ != Life::Asked) return;  // touched since it was asked
+    rest_.due = due;
+    const milliseconds now = monotonic();
+    if (!awayIn(rest_, now, now - lastTouch_, awayAfter_)) {
+        life_ = Life::Live;
+        armAway();
+        return;
+    }
+    life_ = Life::Away;
+    if (!web_->endProcess()) {
+        g_debug("the page stays: the panel shows nothing to keep a picture of");
+        life_ = Life::Live;
+        armAway();
+        return;
+    }
+    g_debug("the page rests away: its web process is ended until it is needed");
+    if (auto in = backIn(due, now)) dueTimer_ = platform_.loop().after(*in, [this] { bringBack(); });
+}
+
+void PageBridge::bringBack() {
+    if (life_ == Life::Asked) {
+        touched();
+        return;
+    }
+    if (life_ != Life::Away) return;
+    dueTimer_.reset();
+    life_ = Life::Back;
+    g_debug("bringing the page back");
+    loadAgain();
 }
 
 }  // namespace ostrel

@@ -22,7 +22,7 @@ Tidy::Tidy(Platform& platform, const Workspace& workspace, PageCalls& page)
 // Even whether the workspace folder exists is asked off the main loop: it may sit on a stalled mount.
 void Tidy::request(const std::string& op, const std::vector<std::string>& scopes) {
     // Undo may put back a run of any scope, and trusts only moves within one.
-    static const std::vector<std::string> kEveryScope{"desktop", "downloads", "documents", "claude"};
+    static const std::vector<std::string> kEveryScope{"desktop", "downloads", "documents", "workspace"};
     MainLoop& loop = platform_.loop();
     const Clock& clock = platform_.clock();
     loop.background([op, keys = op == "undo" ? kEveryScope : scopes, home = platform_.homeFolders(),
