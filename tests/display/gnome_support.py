@@ -300,8 +300,9 @@ class GnomeTest(unittest.TestCase):
                 stop_group(self.gnome.procs.pop())
         self.addCleanup(stop_started)
 
-    def start_ostrel(self, page):
-        self.gnome.set_info(TavikWebFile=page)
+    def start_ostrel(self, page=None):
+        """Ostrel on a test page, or with none the page it ships."""
+        self.gnome.set_info(**({"TavikWebFile": page} if page else {}))
         app = App(self.gnome)
 
         def stop():

@@ -56,6 +56,7 @@ class SwaySession(PrivateSession):
     def __init__(self, outputs=1):
         require("sway", "swaymsg", "foot", "wtype", "grim", "dbus-daemon")
         super().__init__("ostrel-sway-", bare_env(), as_nobody())
+        self.outputs = outputs
         self.env.update(WLR_BACKENDS="headless", WLR_HEADLESS_OUTPUTS=str(outputs), WLR_LIBINPUT_NO_DEVICES="1",
                         WLR_RENDERER="pixman")
         config = os.path.join(self.tmp, "sway.conf")
@@ -118,6 +119,13 @@ class SwaySession(PrivateSession):
         self.run("swaymsg", "seat", "seat0", "cursor", "set", str(x), str(y))
         self.run("swaymsg", "seat", "seat0", "cursor", "press", "button1")
         self.run("swaymsg", "seat", "seat0", "cursor", "release", "button1")
+
+    def pointer_click(self, x, y):
+        """A left click the client under the pointer gets, from a virtual pointer."""
+        pointer = os.environ.get("OSTREL_VIRTUAL_POINTER") or os.path.abspath(
+            "../../build/tests/display/ostrel_virtual_pointer")
+        require(pointer)
+        self.run(pointer, "click", str(x), str(y), str(WIDTH * self.outputs), str(HEIGHT))
 
     def screenshot(self, output=None):
         """(width, height, rgb bytes) of the whole screen, or of one output."""
