@@ -10,7 +10,7 @@ import subprocess
 import time
 import unittest
 
-from coach_support import CARD_BOTTOM_GAP, CARD_W, CARD_X, CoachTest, Conversation, inside
+from coach_support import CARD_BOTTOM_GAP, CARD_W, CARD_X, FROG, CoachTest, Conversation, inside
 from gnome_support import GnomeTest
 from harness import DEADLINE, PAGES, PANEL_W, gi_python, spawn, stop_group, wait_for
 from wayland_support import HEIGHT, WIDTH, KwinTest, SwayTest, find_block
@@ -273,6 +273,11 @@ class OnScreen:
             self.wait_cleared(bare, areas, "the screen to be as it is without the card after the close button")
         finally:
             self.keep("closed", panel)
+        # The frog takes its click too, wherever the desktop's scale puts it.
+        talk.set_mark()
+        self.click(panel[0] + FROG[0] + FROG[2] // 2, panel[1] + FROG[1] + FROG[3] // 2)
+        talk.wait(lambda m: m.get("t") == "hits" and any(r[2] == CARD_W for r in m["rects"]),
+                  "a click on the frog to open its card")
 
 
 def welcome_card(talk):
@@ -340,6 +345,12 @@ class OnSway(OnLayerShell, SwayTest):
     def remote(self, action):
         self.session.run("gdbus", "call", "--session", "--dest", "org.ostrel.Ostrel", "--object-path",
                          "/org/ostrel/Ostrel", "--method", "org.ostrel.Ostrel.Action", action)
+
+
+class OnSwayScaled(OnSway):
+    """On sway at a fractional scale, where GTK draws at twice the layout's size and sway scales it down."""
+
+    scale = 1.5
 
 
 class OnKwin(OnLayerShell, KwinTest):
