@@ -107,9 +107,16 @@ class WithoutCompositor(CoachTest):
         self.wait_pixels(app, bare, areas, name, lambda count, area: count > area[2] * area[3] // 2,
                          "the card to be drawn")
 
+    def settled_card(self, app, talk, name):
+        try:
+            return self.wait_card_at_rest(app, talk)
+        except AssertionError as e:
+            self.picture(app, "unsettled-" + name)
+            raise AssertionError(f"{e}\nthe page posted since: {talk.brief(talk.since_mark())}") from None
+
     def open_welcome(self):
         app, talk = self.start_coach()
-        card = self.wait_card_at_rest(app, talk)
+        card = self.settled_card(app, talk, "welcome")
         self.panel_w = self.panel_size(app)[0]
         return app, talk, card
 
@@ -140,7 +147,7 @@ class WithoutCompositor(CoachTest):
         # "Start a session" opens the "Next block" card with Master Tolm's word in it.
         talk.set_mark()
         self.click_panel(app, welcome[0] + 80, welcome[1] + welcome[3] - 82)
-        tall = self.wait_card_at_rest(app, talk)
+        tall = self.settled_card(app, talk, "tall")
         talk.set_mark()
         dx, dy = SAY_CLOSE_FROM_TOP_RIGHT
         self.click_panel(app, tall[0] + tall[2] - dx, tall[1] + dy)
