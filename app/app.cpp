@@ -52,6 +52,7 @@ void App::start() {
     tray_.installShortcuts();
     page_.createView([this](const PageMessage& message) { handle(message); });
     companion_.show(*page_.view());
+    companion_.observePresence([this](PanelPresence) { tellPresence(); });
     page_.load();
     tray_.show();
     tray_.grabHotKeys();
@@ -63,6 +64,12 @@ void App::start() {
     });
     companion_.startTracking();
     workspace_.start();
+}
+
+// The page holds the coach's nudges while the user is in the panel.
+void App::tellPresence() {
+    const PanelPresence p = companion_.presence();
+    page_.call("TAVIK.inPanel", Json{{"pointer", p.pointer}, {"keyboard", p.keyboard}});
 }
 
 namespace {
@@ -108,6 +115,8 @@ void App::handle(const PageMessage& message) {
                        workspace_.pageReady();
                        sampler_.pageStarted();
                        tray_.pageReady();
+                       // A page starts with the user out of the panel.
+                       if (companion_.presence() != PanelPresence{}) tellPresence();
                    },
                },
                message);

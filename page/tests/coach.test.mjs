@@ -290,6 +290,45 @@ test('coaching escalates one step a minute, never while idle', async (t) => {
     assert.equal(c.state.session.block.nudges, 2);
   });
 
+  // The pointer on the panel or the keyboard in it is the user with the
+  // coach: no step fires over them, and the one due comes as they leave.
+  await t.test('a step due while the user is in the panel waits until they leave it', () => {
+    for (const [how, at, away] of [
+      ['the pointer', { pointer: true, keyboard: false }, { pointer: false, keyboard: false }],
+      ['the keyboard', { pointer: false, keyboard: true }, { pointer: false, keyboard: false }],
+      ['both, the pointer leaving last', { pointer: true, keyboard: true }, { pointer: true, keyboard: false }]]) {
+      const host = running();
+      const c = host.coach;
+      c.activity(youtube());
+      c.inPanel(at);
+      host.clear();
+      for (let i = 0; i < 3 * 60; i++) { c.activity(youtube()); host.advance(1000); }
+      assert.deepEqual(host.types().filter((t) => ['speak', 'flash', 'whack'].includes(t)), [], `a step with ${how} in the panel`);
+      c.inPanel(away);
+      if (away.pointer) {
+        assert.equal(host.of('speak').length, 0, `a step while the pointer is still there (${how})`);
+        c.inPanel({ pointer: false, keyboard: false });
+      }
+      assert.equal(host.of('speak').length, 1, `the step held back comes as the user leaves (${how})`);
+      assert.equal(c.state.session.block.nudges, 2);
+    }
+  });
+
+  await t.test('a whack never starts while the pointer is on the panel', () => {
+    const host = running();
+    const c = host.coach;
+    // Three steps climbed; the fourth is the whack.
+    for (let i = 0; i < 2 * 60 + 1; i++) { c.activity(youtube()); host.advance(1000); }
+    assert.equal(c.state.session.block.nudges, 3);
+    c.inPanel({ pointer: true, keyboard: false });
+    host.clear();
+    for (let i = 0; i < 2 * 60; i++) { c.activity(youtube()); host.advance(1000); }
+    assert.equal(c.view.mode, 'normal');
+    assert.deepEqual(host.of('whack'), []);
+    c.inPanel({ pointer: false, keyboard: false });
+    assert.deepEqual(host.of('whack'), [{ t: 'whack', on: true }]);
+  });
+
   await t.test('the spoken line names the distraction and the task', () => {
     const host = running();
     const c = host.coach;
@@ -641,7 +680,7 @@ test('the page\'s global object survives a failing call', () => {
   const host = fakeHost();
   host.coach.start();
   const bridge = host.coach.bridge();
-  assert.deepEqual(Object.keys(bridge).sort(), ['activity', 'away', 'files', 'folder', 'hotkey', 'hq', 'menu', 'notificationAction', 'sleep', 'stateProblem', 'sweep', 'time', 'timeLogNotice']);
+  assert.deepEqual(Object.keys(bridge).sort(), ['activity', 'away', 'files', 'folder', 'hotkey', 'hq', 'inPanel', 'menu', 'notificationAction', 'sleep', 'stateProblem', 'sweep', 'time', 'timeLogNotice']);
   const err = console.error; console.error = () => {};
   try {
     host.coach.menu = () => { throw new Error('boom'); };
@@ -650,7 +689,7 @@ test('the page\'s global object survives a failing call', () => {
   assert.doesNotThrow(() => {
     bridge.activity(null); bridge.files('nonsense'); bridge.hq('not json'); bridge.sweep(7, 'x');
     bridge.notificationAction(null); bridge.time(3); bridge.folder('x'); bridge.timeLogNotice('x');
-    bridge.sleep('x'); bridge.stateProblem(null);
+    bridge.sleep('x'); bridge.stateProblem(null); bridge.inPanel('x');
   });
 });
 

@@ -75,6 +75,7 @@ public:
     }
 
     Rect frame() const override { return frame_; }
+    double contentScale() const override { return linux_desktop::contentScale(gtk_bin_get_child(GTK_BIN(window_))); }
 
     void setFrame(const Rect& frame) override {
         frame_ = frame;
@@ -153,6 +154,8 @@ public:
         gdk_window_focus(window.get(), now);
         rest();
     }
+
+    void observePresence(std::function<void(PanelPresence)> changed) override { presence_.observe(std::move(changed)); }
 
 private:
     // A composited page draws nothing new inside a shaped window: it paints
@@ -528,6 +531,7 @@ private:
     ClickShape shape_;        // nothing until told otherwise: a new panel lets every click through
     bool oddFrame_ = false;   // the click shape is a pixel off (reshape)
     bool composited_ = true;
+    PresenceWatch presence_{window_};
 };
 
 }  // namespace
