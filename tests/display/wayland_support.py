@@ -53,16 +53,19 @@ def ppm(data):
 
 
 class SwaySession(PrivateSession):
-    def __init__(self, outputs=1):
+    def __init__(self, outputs=1, scale=1):
         require("sway", "swaymsg", "foot", "wtype", "grim", "dbus-daemon")
         super().__init__("ostrel-sway-", bare_env(), as_nobody())
         self.outputs = outputs
+        self.scale = scale
         self.env.update(WLR_BACKENDS="headless", WLR_HEADLESS_OUTPUTS=str(outputs), WLR_LIBINPUT_NO_DEVICES="1",
                         WLR_RENDERER="pixman")
         config = os.path.join(self.tmp, "sway.conf")
         with open(config, "w") as f:
             for n in range(outputs):
-                f.write(f"output HEADLESS-{n + 1} resolution {WIDTH}x{HEIGHT} position {n * WIDTH} 0\n"
+                # The layout stays WIDTH x HEIGHT at any scale: the outputs have that many pixels times the scale.
+                f.write(f"output HEADLESS-{n + 1} resolution {round(WIDTH * scale)}x{round(HEIGHT * scale)} "
+                        f"scale {scale} position {n * WIDTH} 0\n"
                         f"workspace {n + 1} output HEADLESS-{n + 1}\n")
             f.write("xwayland disable\ndefault_border none\nfocus_follows_mouse no\n")
         if self.runner:
@@ -71,6 +74,11 @@ class SwaySession(PrivateSession):
                 for name in [root] + [os.path.join(root, n) for n in dirs + files]:
                     os.chown(name, user.pw_uid, user.pw_gid)
         self.starting(self._start, config)
+
+    @property
+    def prefix(self):
+        """The runner under its earlier name, which test_card_pixels.py still uses."""
+        return self.runner
 
     def _start(self, config):
         self.start(["sway", "-c", config], stdout=self.log_file("sway.log"), stderr=subprocess.STDOUT)
@@ -128,8 +136,10 @@ class SwaySession(PrivateSession):
         self.run(pointer, "click", str(x), str(y), str(WIDTH * self.outputs), str(HEIGHT))
 
     def screenshot(self, output=None):
-        """(width, height, rgb bytes) of the whole screen, or of one output."""
-        return ppm(self.run_bytes("grim", "-t", "ppm", *(["-o", output] if output else []), "-"))
+        """(width, height, rgb bytes) of the whole screen, or of one output, in the layout's pixels at any
+        scale."""
+        scaled = ["-s", "1"] if self.scale != 1 else []
+        return ppm(self.run_bytes("grim", "-t", "ppm", *scaled, *(["-o", output] if output else []), "-"))
 
     def brightness(self, output):
         """The mean of an output's pixels, 0 to 255, from a sample of them."""
@@ -183,9 +193,10 @@ class CompositorTest(unittest.TestCase):
 
 class SwayTest(CompositorTest):
     outputs = 1
+    scale = 1
 
     def make_session(self):
-        return SwaySession(self.outputs)
+        return SwaySession(self.outputs, self.scale)
 
     def wait_block(self, where, condition):
         """The block's place once it satisfies the condition."""
