@@ -3,7 +3,7 @@
 // neighbours it needs, and routes every page message to its owner. It is the
 // only place that knows every subsystem; none of them calls it back.
 #include "activity/activity_sampler.h"
-#include "app/companion.h"
+#include "panel/companion.h"
 #include "app/tray.h"
 #include "bridge/page_bridge.h"
 #include "bridge/page_locale.h"

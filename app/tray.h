@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/companion.h"
+#include "panel/companion.h"
 #include "bridge/page_bridge.h"
 #include "focus/focus_enforcer.h"
 #include "platform/platform.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/companion.h"
+#include "panel/companion.h"
 #include "platform/platform.h"
 
 namespace ostrel {

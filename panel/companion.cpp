@@ -1,6 +1,6 @@
-#include "app/companion.h"
+#include "panel/companion.h"
 
-#include "app/placement.h"
+#include "panel/placement.h"
 
 namespace ostrel {
 
