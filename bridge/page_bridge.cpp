@@ -61,12 +61,18 @@ bool hasWebScheme(std::string_view uri) {
     return scheme == "http" || scheme == "https";
 }
 
-PageBridge::PageBridge(Platform& platform, std::vector<BootGlobal> globals)
-    : platform_(platform), globals_(std::move(globals)) {}
+PageBridge::PageBridge(WebViewMaker makeWebView, MainLoop& loop, const Clock& clock, const Settings& settings,
+                       Desktop& desktop, std::vector<BootGlobal> globals)
+    : makeWebView_(std::move(makeWebView)),
+      loop_(loop),
+      clock_(clock),
+      settings_(settings),
+      desktop_(desktop),
+      globals_(std::move(globals)) {}
 
 void PageBridge::createView(std::function<void(const PageMessage&)> onMessage) {
     onMessage_ = std::move(onMessage);
-    web_ = platform_.makeWebView({
+    web_ = makeWebView_({
         .bootScript = bootScript(),
         .events = {
             .message = [this](const std::optional<std::string>& body) { received(body); },
@@ -87,7 +93,7 @@ std::chrono::milliseconds reloadDelay(std::optional<std::chrono::milliseconds> s
 }
 
 void PageBridge::processEnded() {
-    const auto now = platform_.clock().now();
+    const auto now = clock_.now();
     std::optional<std::chrono::milliseconds> since;
     if (lastEnd_) since = std::chrono::duration_cast<std::chrono::milliseconds>(now - *lastEnd_);
     lastEnd_ = now;
@@ -99,7 +105,7 @@ void PageBridge::processEnded() {
     }
     g_message("the web process ended again soon after it started; the page is loaded again in %lld s",
               static_cast<long long>(lastDelay_.count() / 1000));
-    reloadTimer_ = platform_.loop().after(lastDelay_, [this] { reload(); });
+    reloadTimer_ = loop_.after(lastDelay_, [this] { reload(); });
 }
 
 // Logged by type and size: a message may carry the whole saved state. The
@@ -127,9 +133,9 @@ void PageBridge::received(const std::optional<std::string>& body) {
     onMessage_(*message);
 }
 
-std::filesystem::path PageBridge::statePath() const { return platform_.settings().dataPath() / "ostrel-state.json"; }
+std::filesystem::path PageBridge::statePath() const { return settings_.dataPath() / "ostrel-state.json"; }
 
-std::optional<std::filesystem::path> PageBridge::pagePath() const { return findPage(platform_.settings()); }
+std::optional<std::filesystem::path> PageBridge::pagePath() const { return findPage(settings_); }
 
 std::optional<std::filesystem::path> PageBridge::findPage(const Settings& settings) {
     if (auto configured = settings.packageString("TavikWebFile")) {
@@ -162,7 +168,7 @@ std::optional<std::string> PageBridge::readState() {
         else if (std::filesystem::file_size(path, ec) > kStateLimit.maxBytes) why = "tooBig";
         else why = "cannotRead";
     }
-    const std::string kept = why == "notAFile" ? "" : setAside(path, platform_.clock().now());
+    const std::string kept = why == "notAFile" ? "" : setAside(path, clock_.now());
     g_message("the saved state %s could not be read (%s); the page starts afresh%s%s", path.c_str(), why.c_str(),
               kept.empty() ? "" : " and the file is kept as ", kept.c_str());
     stateNotice_ = Json{{"problem", "unread"}, {"why", why}, {"path", path.string()}, {"kept", kept}};
@@ -173,7 +179,7 @@ std::string PageBridge::bootScript() {
     std::string script;
     if (auto state = readState()) script += "window.TAVIK_BOOT=" + *state + ";\n";
     // The saved state's block times are readings of this clock, so they come together.
-    const Clock& clock = platform_.clock();
+    const Clock& clock = clock_;
     if (auto reading = writeJson(Json{{"boot", clock.bootId()}, {"mono", clock.monotonic().count()}}))
         script += "window.TAVIK_CLOCK=" + *reading + ";\n";
     for (const BootGlobal& global : globals_) {
@@ -252,12 +258,12 @@ void PageBridge::pageReady() {
 
 void PageBridge::openAddress(const std::string& url) {
     if (!isWebAddress(url)) return;
-    if (!platform_.desktop().openUri(url)) g_debug("could not open %s", url.c_str());
+    if (!desktop_.openUri(url)) g_debug("could not open %s", url.c_str());
 }
 
 NavigationPolicy PageBridge::decidePolicy(const std::string& uri) {
     if (!hasWebScheme(uri)) return NavigationPolicy::Allow;
-    if (!platform_.desktop().openUri(uri)) g_debug("could not open %s", uri.c_str());
+    if (!desktop_.openUri(uri)) g_debug("could not open %s", uri.c_str());
     return NavigationPolicy::Cancel;
 }
 

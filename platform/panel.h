@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/geometry.h"
@@ -38,5 +40,10 @@ public:
     // when it is still there and not minimised, and keeps the panel in front.
     virtual void returnKeyboard() = 0;
 };
+
+class WebView;
+
+// Makes the panel showing that web view, hidden and click-through (Platform::makePanel).
+using PanelMaker = std::function<std::unique_ptr<Panel>(WebView& content, const Rect& frame)>;
 
 }  // namespace ostrel
