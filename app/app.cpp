@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <algorithm>
+
 #include "base/overloaded.h"
 
 namespace ostrel {
@@ -70,6 +72,16 @@ void App::start() {
     workspace_.start();
 }
 
+namespace {
+
+std::optional<milliseconds> dueTime(std::optional<double> due) {
+    // A page's clock reading is a number; a wild one is clamped, not undefined.
+    if (!due) return std::nullopt;
+    return milliseconds(static_cast<long long>(std::clamp(*due, 0.0, 1e15)));
+}
+
+}  // namespace
+
 void App::handle(const PageMessage& message) {
     std::visit(Overloaded{
                    [this](const msg::Hits& m) { companion_.setHits(m.rects); },
@@ -92,10 +104,15 @@ void App::handle(const PageMessage& message) {
                    [this](const msg::WithdrawNotification& m) { notifier_.withdraw(m.id); },
                    [this](const msg::DoNotDisturb& m) { quiet_.set(m.on); },
                    [this](const msg::BreakScreen& m) { focus_.setBreakScreen(m.on); },
+                   [this](const msg::Rest& m) {
+                       page_.rested({m.quiet, dueTime(m.due)});
+                   },
+                   [this](const msg::Away& m) { page_.agreedToGoAway(dueTime(m.due)); },
                    [this](const msg::Ready&) {
                        g_debug("page ready");
-                       workspace_.pageReady();
+                       // First the calls held while the page was away, then the answers to "ready".
                        page_.pageReady();
+                       workspace_.pageReady();
                        sampler_.pageStarted();
                        keys_.pageReady();
                    },

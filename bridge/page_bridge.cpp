@@ -27,6 +27,29 @@ bool looksLikeSave(std::string_view body) { return body.starts_with(R"({"t":"sav
 
 bool numericallyBefore(const std::string& a, const std::string& b) { return compareNumeric(a, b) < 0; }
 
+// Tests that need the page loaded throughout set it long, and the test of
+// the page away sets it short.
+milliseconds awayAfter() {
+    const char* set = g_getenv("OSTREL_PAGE_AWAY_SECONDS");
+    if (!set) return kPageAwayAfter;
+    const double seconds = g_ascii_strtod(set, nullptr);
+    return seconds > 0 ? milliseconds(static_cast<long long>(seconds * 1000)) : kPageAwayAfter;
+}
+
+// Messages the page sends on its own, which say nothing of the user.
+bool saysNothingOfTheUser(std::string_view type) {
+    return type == "hits" || type == "save" || type == "rest" || type == "away";
+}
+
+const char* endName(ProcessEnd why) {
+    switch (why) {
+        case ProcessEnd::Crashed: return "it crashed";
+        case ProcessEnd::OutOfMemory: return "out of memory";
+        case ProcessEnd::Ended: return "ended by Ostrel";
+    }
+    return "";
+}
+
 // Moves the file to a name of its own beside it, never over another kept
 // one; where it went, or "" when it could not be moved.
 std::string setAside(const std::filesystem::path& path, std::chrono::system_clock::time_point now) {
@@ -68,7 +91,8 @@ PageBridge::PageBridge(WebViewMaker makeWebView, MainLoop& loop, const Clock& cl
       clock_(clock),
       settings_(settings),
       desktop_(desktop),
-      globals_(std::move(globals)) {}
+      globals_(std::move(globals)),
+      awayAfter_(awayAfter()) {}
 
 void PageBridge::createView(std::function<void(const PageMessage&)> onMessage) {
     onMessage_ = std::move(onMessage);
@@ -76,8 +100,9 @@ void PageBridge::createView(std::function<void(const PageMessage&)> onMessage) {
         .bootScript = bootScript(),
         .events = {
             .message = [this](const std::optional<std::string>& body) { received(body); },
-            .processTerminated = [this] { processEnded(); },
+            .processTerminated = [this](ProcessEnd why) { processEnded(why); },
             .decidePolicy = [this](const std::string& uri) { return decidePolicy(uri); },
+            .touched = [this] { bringBack(); },
         },
     });
 }
@@ -92,20 +117,33 @@ std::chrono::milliseconds reloadDelay(std::optional<std::chrono::milliseconds> s
     return std::min<std::chrono::milliseconds>(kLongest, std::max<std::chrono::milliseconds>(1s, lastDelay * 2));
 }
 
-void PageBridge::processEnded() {
+// The end this bridge asked for is no crash: the page stays away until
+// something brings it back. Any other end, the panel's own for a compositor
+// that stopped included, loads the page again.
+void PageBridge::processEnded(ProcessEnd why) {
+    if (life_ == Life::Away && why == ProcessEnd::Ended) {
+        g_debug("the page is away: its web process ended as asked");
+        return;
+    }
+    crashed(why);
+}
+
+void PageBridge::crashed(ProcessEnd why) {
+    if (life_ == Life::Asked) life_ = Life::Live;
+    if (life_ == Life::Away) life_ = Life::Back;
     const auto now = clock_.now();
     std::optional<std::chrono::milliseconds> since;
     if (lastEnd_) since = std::chrono::duration_cast<std::chrono::milliseconds>(now - *lastEnd_);
     lastEnd_ = now;
     lastDelay_ = reloadDelay(since, lastDelay_);
     if (lastDelay_.count() == 0) {
-        g_debug("web process ended; reloading the page");
-        reload();
+        g_debug("web process ended (%s); reloading the page", endName(why));
+        loadAgain();
         return;
     }
     g_message("the web process ended again soon after it started; the page is loaded again in %lld s",
               static_cast<long long>(lastDelay_.count() / 1000));
-    reloadTimer_ = loop_.after(lastDelay_, [this] { reload(); });
+    reloadTimer_ = loop_.after(lastDelay_, [this] { loadAgain(); });
 }
 
 // Logged by type and size: a message may carry the whole saved state. The
@@ -130,6 +168,7 @@ void PageBridge::received(const std::optional<std::string>& body) {
         return;
     }
     g_debug("page message \"%s\", %zu bytes", type.c_str(), body->size());
+    if (!saysNothingOfTheUser(type)) touched();
     onMessage_(*message);
 }
 
@@ -192,8 +231,20 @@ void PageBridge::load() {
     if (auto page = pagePath()) web_->loadFile(*page);
 }
 
+// From the tray: a page away comes back as it would for any other reason.
 void PageBridge::reload() {
+    if (life_ == Life::Away) {
+        bringBack();
+        return;
+    }
+    if (life_ == Life::Asked) life_ = Life::Live;
+    loadAgain();
+}
+
+void PageBridge::loadAgain() {
     if (!web_) return;
+    rest_ = {};
+    awayTimer_.reset();
     web_->setBootScript(bootScript());
     if (auto page = pagePath()) {
         web_->loadFile(*page);
@@ -219,6 +270,16 @@ void PageBridge::callWith(std::string_view function, const Json& args) {
 
 void PageBridge::callWithWritten(std::string_view function, std::string_view arguments) {
     if (!web_) return;
+    const CallAway kind = callWhileAway(function);
+    if (life_ == Life::Away || life_ == Life::Back) {
+        if (kind == CallAway::Keep) {
+            std::erase_if(held_, [&](const auto& call) { return call.first == function; });
+        }
+        held_.emplace_back(function, arguments);
+        if (kind == CallAway::Wake) bringBack();
+        return;
+    }
+    if (kind == CallAway::Wake) touched();
     std::string script = "window.TAVIK&&";
     script.append(function).append("(").append(arguments).append(")");
     web_->evaluate(script);
@@ -251,6 +312,15 @@ void PageBridge::saveFailed(const char* why) {
 }
 
 void PageBridge::pageReady() {
+    if (life_ == Life::Back) {
+        life_ = Life::Live;
+        g_debug("the page is back; %zu calls held for it", held_.size());
+        auto held = std::move(held_);
+        held_.clear();
+        for (const auto& [function, arguments] : held) callWithWritten(function, arguments);
+        web_->pageBack();
+    }
+    touched();
     if (!stateNotice_) return;
     call("TAVIK.stateProblem", *stateNotice_);
     stateNotice_.reset();
@@ -265,6 +335,73 @@ NavigationPolicy PageBridge::decidePolicy(const std::string& uri) {
     if (!hasWebScheme(uri)) return NavigationPolicy::Allow;
     if (!desktop_.openUri(uri)) g_debug("could not open %s", uri.c_str());
     return NavigationPolicy::Cancel;
+}
+
+}  // namespace ostrel
+
+namespace ostrel {
+
+milliseconds PageBridge::monotonic() const { return std::chrono::duration_cast<milliseconds>(clock_.monotonic()); }
+
+void PageBridge::rested(const PageRest& rest) {
+    rest_ = rest;
+    armAway();
+}
+
+void PageBridge::touched() {
+    lastTouch_ = monotonic();
+    if (life_ == Life::Asked) life_ = Life::Live;
+    armAway();
+}
+
+void PageBridge::armAway() {
+    awayTimer_.reset();
+    if (life_ != Life::Live || !web_) return;
+    const milliseconds now = monotonic();
+    if (auto in = awayIn(rest_, now, now - lastTouch_, awayAfter_)) {
+        awayTimer_ = loop_.after(*in, [this] { askToGoAway(); });
+    }
+}
+
+// The page saves first and answers "away", or "rest" when it became busy;
+// meanwhile it stays as it is.
+void PageBridge::askToGoAway() {
+    awayTimer_.reset();
+    if (life_ != Life::Live) return;
+    life_ = Life::Asked;
+    web_->evaluate("window.TAVIK&&TAVIK.away()");
+}
+
+void PageBridge::agreedToGoAway(std::optional<milliseconds> due) {
+    if (life_ != Life::Asked) return;  // touched since it was asked
+    rest_.due = due;
+    const milliseconds now = monotonic();
+    if (!awayIn(rest_, now, now - lastTouch_, awayAfter_)) {
+        life_ = Life::Live;
+        armAway();
+        return;
+    }
+    life_ = Life::Away;
+    if (!web_->endProcess()) {
+        g_debug("the page stays: the panel shows nothing to keep a picture of");
+        life_ = Life::Live;
+        armAway();
+        return;
+    }
+    g_debug("the page rests away: its web process is ended until it is needed");
+    if (auto in = backIn(due, now)) dueTimer_ = loop_.after(*in, [this] { bringBack(); });
+}
+
+void PageBridge::bringBack() {
+    if (life_ == Life::Asked) {
+        touched();
+        return;
+    }
+    if (life_ != Life::Away) return;
+    dueTimer_.reset();
+    life_ = Life::Back;
+    g_debug("bringing the page back");
+    loadAgain();
 }
 
 }  // namespace ostrel

@@ -1,7 +1,8 @@
 #pragma once
 // The web view and the page in it: which page is shown, what it finds set
 // when it starts, its messages in, its calls out, its saved state, and a
-// fresh load when the web process dies.
+// fresh load when the web process dies; and, while only the tavik rests, no
+// web process at all (page_rest.h).
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "bridge/page_calls.h"
 #include "bridge/page_messages.h"
+#include "bridge/page_rest.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/main_loop.h"
@@ -68,8 +70,14 @@ public:
     void openAddress(const std::string& url);
 
     std::filesystem::path statePath() const;
-    // The page said it is ready: it hears now what became of its saved state.
+    // The page said it is ready: it gets the calls held while it was away,
+    // and hears what became of its saved state.
     void pageReady();
+    // The page said whether it only rests ("rest"), or agreed to go away ("away").
+    void rested(const PageRest& rest);
+    void agreedToGoAway(std::optional<milliseconds> due);
+    // Whether the page's web process is ended while the panel shows its picture.
+    bool away() const { return life_ == Life::Away; }
     // The page to show: the newest copy beside a configured page, the
     // configured page, or the bundled one; none when none of them exists.
     std::optional<std::filesystem::path> pagePath() const;
@@ -78,8 +86,19 @@ public:
     std::string bootScript();
 
 private:
+    // Asked: TAVIK.away was called. Back: loading again, until "ready".
+    enum class Life { Live, Asked, Away, Back };
+
     void received(const std::optional<std::string>& body);
-    void processEnded();
+    void processEnded(ProcessEnd why);
+    void crashed(ProcessEnd why);
+    void loadAgain();
+    // Something for the page, or the user, happened: the page stays a while longer.
+    void touched();
+    void armAway();
+    void askToGoAway();
+    void bringBack();
+    milliseconds monotonic() const;
     NavigationPolicy decidePolicy(const std::string& uri);
     void callWith(std::string_view function, const Json& args);
     std::optional<std::string> readState();
@@ -98,6 +117,14 @@ private:
     std::unique_ptr<TimerHandle> reloadTimer_;
     std::optional<Json> stateNotice_;
     bool saveFailing_ = false;
+    Life life_ = Life::Live;
+    PageRest rest_;
+    milliseconds lastTouch_{0};
+    milliseconds awayAfter_ = kPageAwayAfter;  // OSTREL_PAGE_AWAY_SECONDS, for tests
+    std::unique_ptr<TimerHandle> awayTimer_;
+    std::unique_ptr<TimerHandle> dueTimer_;
+    // Calls made while the page is away, to go to it in order once it is back.
+    std::vector<std::pair<std::string, std::string>> held_;
 };
 
 }  // namespace ostrel

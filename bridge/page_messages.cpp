@@ -42,6 +42,13 @@ std::vector<msg::NotificationButton> buttons(const Json& m) {
     return out;
 }
 
+// Anything but a number is nothing due.
+std::optional<double> due(const Json& m) {
+    const Json* v = member(m, "due");
+    if (!v || !v->is_number()) return std::nullopt;
+    return v->get<double>();
+}
+
 // For the types whose only field is a required text.
 template <typename T>
 std::optional<PageMessage> withText(const Json& m, const char* key) {
@@ -107,6 +114,11 @@ const std::unordered_map<std::string_view, Decoder>& decoders() {
         {"breakScreen",
          [](const Json& m) { return std::optional<PageMessage>(msg::BreakScreen{flagMember(m, "on")}); }},
         {"ready", [](const Json&) { return std::optional<PageMessage>(msg::Ready{}); }},
+        {"rest",
+         [](const Json& m) {
+             return std::optional<PageMessage>(msg::Rest{flagMember(m, "quiet"), due(m)});
+         }},
+        {"away", [](const Json& m) { return std::optional<PageMessage>(msg::Away{due(m)}); }},
     };
     return table;
 }

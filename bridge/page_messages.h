@@ -79,15 +79,23 @@ struct BreakScreen {
     bool on = false;
 };
 struct Ready {};
+// "due" in ms on the monotonic clock; none when nothing is due.
+struct Rest {
+    bool quiet = false;
+    std::optional<double> due;
+};
+struct Away {
+    std::optional<double> due;
+};
 
 }  // namespace ostrel::msg
 
 namespace ostrel {
 
-using PageMessage =
-    std::variant<msg::Hits, msg::Save, msg::Key, msg::Strike, msg::Takeover, msg::Whack, msg::Files, msg::Open,
-                 msg::OpenFile, msg::TimeLog, msg::Copy, msg::Flash, msg::Speak, msg::Corner, msg::Session, msg::HQDone,
-                 msg::Notify, msg::WithdrawNotification, msg::DoNotDisturb, msg::BreakScreen, msg::Ready>;
+using PageMessage = std::variant<msg::Hits, msg::Save, msg::Key, msg::Strike, msg::Takeover, msg::Whack, msg::Files,
+                                 msg::Open, msg::OpenFile, msg::TimeLog, msg::Copy, msg::Flash, msg::Speak, msg::Corner,
+                                 msg::Session, msg::HQDone, msg::Notify, msg::WithdrawNotification, msg::DoNotDisturb,
+                                 msg::BreakScreen, msg::Ready, msg::Rest, msg::Away>;
 
 // Decodes one message body: none when it is not a JSON object with a text
 // "t" naming a known type, or a required field is missing or mistyped.

@@ -53,6 +53,7 @@
     this.seed = 0;
     this.lastSample = null;
     this.sampleAt = 0;
+    this.restSent = null;  // the last "rest" message's text
     this.view = {
       card: null, mode: 'normal', hidden: false, bubble: null,
       previewUntil: 0, whackAt: 0, dojoAt: 0,
@@ -464,6 +465,30 @@
     // When the page means to run next, on the block clock: much later than that, it was kept from running.
     this.clock.due = next === null ? null : this.mono() + (next - now);
     return next;
+  };
+
+  // Nothing but the resting tavik shows and nothing is under way: the host
+  // may end the page until something needs it, and load it again then.
+  C.quiet = function () {
+    var v = this.view, busy = ['planning', 'running', 'undoing'];
+    return !this.state.session && !v.card && v.mode === 'normal' && !v.bubble && busy.indexOf(v.tidy.phase) < 0;
+  };
+
+  // Said when it changes, after each look at the clock (nextChange).
+  C.reportRest = function () {
+    var quiet = this.quiet(), msg = { t: 'rest', quiet: quiet, due: quiet ? this.clock.due : null };
+    var text = JSON.stringify(msg);
+    if (text === this.restSent) return;
+    this.restSent = text;
+    this.send(msg);
+  };
+
+  // The host is about to end the page: nothing may wait in the saver.
+  C.away = function () {
+    this.restSent = null;
+    if (!this.quiet()) { this.reportRest(); return; }
+    this.saveNow();
+    this.send({ t: 'away', due: this.clock.due });
   };
 
   C.completeBlock = function (m) {
@@ -1107,7 +1132,8 @@
     }
     return { activity: safe(C.activity), menu: safe(C.menu), hotkey: safe(C.hotkey), files: safe(C.files),
       hq: safe(C.hq), sweep: safe(C.sweep), notificationAction: safe(C.notificationAction), time: safe(C.time),
-      folder: safe(C.folder), timeLogNotice: safe(C.timeLogNotice), sleep: safe(C.sleep), stateProblem: safe(C.stateProblem) };
+      folder: safe(C.folder), timeLogNotice: safe(C.timeLogNotice), sleep: safe(C.sleep), stateProblem: safe(C.stateProblem),
+      away: safe(C.away) };
   };
 
   return { Coach: Coach, PRACTICE_MINS: PRACTICE_MINS, PREVIEW_MS: PREVIEW_MS,

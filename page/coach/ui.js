@@ -952,6 +952,7 @@
   function wakeForNextChange(now) {
     if (wake !== null) clearTimeout(wake);
     var at = coach.nextChange(now);
+    coach.reportRest();
     wake = at === null ? null : setTimeout(function () {
       wake = null;
       coach.tick();

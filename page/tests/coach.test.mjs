@@ -608,11 +608,40 @@ test('links open only in the browser, and only web links', () => {
   assert.deepEqual(host.of('open'), [{ t: 'open', url: 'https://example.org/a' }]);
 });
 
+test('the page says when it only rests, and saves everything before it goes away', () => {
+  const host = fakeHost({ hq, time, boot: { v: 1, welcomed: true } });
+  const c = host.coach;
+  c.start();
+  const rest = () => { c.nextChange(host.now); c.reportRest(); return host.last('rest'); };
+  assert.deepEqual(rest(), { t: 'rest', quiet: true, due: null });
+  host.clear();
+  rest();
+  assert.deepEqual(host.types(), [], 'said once, not at every look at the clock');
+  c.openCard('rules');
+  assert.equal(rest().quiet, false);
+  c.away();
+  assert.equal(host.of('away').length, 0, 'a page with a card open stays');
+  assert.deepEqual(host.last('rest'), { t: 'rest', quiet: false, due: null }, 'and says again why');
+  c.closeCard();
+  c.toggleCorner();
+  assert.equal(rest().quiet, true);
+  host.clear();
+  c.away();
+  // The corner waited in the saver; it is written before the page may end.
+  assert.deepEqual(host.types(), ['save', 'away']);
+  assert.equal(host.last('save').state.corner, 'bl');
+  c.bubble('hi');
+  assert.equal(rest().quiet, false, 'a bubble is something the page must take down');
+  c.dismissBubble();
+  c.startSession();
+  assert.equal(rest().quiet, false, 'a session is under way');
+});
+
 test('the page\'s global object survives a failing call', () => {
   const host = fakeHost();
   host.coach.start();
   const bridge = host.coach.bridge();
-  assert.deepEqual(Object.keys(bridge).sort(), ['activity', 'files', 'folder', 'hotkey', 'hq', 'menu', 'notificationAction', 'sleep', 'stateProblem', 'sweep', 'time', 'timeLogNotice']);
+  assert.deepEqual(Object.keys(bridge).sort(), ['activity', 'away', 'files', 'folder', 'hotkey', 'hq', 'menu', 'notificationAction', 'sleep', 'stateProblem', 'sweep', 'time', 'timeLogNotice']);
   const err = console.error; console.error = () => {};
   try {
     host.coach.menu = () => { throw new Error('boom'); };

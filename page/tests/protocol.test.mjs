@@ -59,7 +59,13 @@ test('every message the coach posts is one the table describes', () => {
   const host = fakeHost({ hq, time, dnd: { available: true, how: 'gnome' } });
   const c = host.coach;
   c.start();
+  c.reportRest();
+  c.away();
   c.dismissWelcome('rules');
+  c.closeCard();
+  c.nextChange(host.now);
+  c.reportRest();
+  c.away();
   c.toggleCorner();
   c.startSession();
   c.setDraft({ taskId: 't1', project: 'web', mins: 25 });

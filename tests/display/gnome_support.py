@@ -21,7 +21,7 @@ import textwrap
 import time
 import unittest
 
-from harness import DEADLINE, HERE, _Owner, gi_python, ostrel_binary, spawn, wait_for
+from harness import DEADLINE, HERE, PAGE_STAYS, _Owner, gi_python, ostrel_binary, spawn, wait_for
 
 EXTENSION = os.path.join(HERE, "..", "..", "gnome-shell", "ostrel@ostrel.org")
 EXTENSION_FORM = os.path.join(HERE, "..", "..", "gnome-shell", "extension-form.cmake")
@@ -330,7 +330,7 @@ class GnomeTest(unittest.TestCase):
         info = os.path.join(self.gnome.tmp, "info.json")
         with open(info, "w") as f:
             json.dump({"TavikWebFile": page}, f)
-        self.gnome.env.update(OSTREL_INFO=info, G_MESSAGES_DEBUG="ostrel ostrel-page")
+        self.gnome.env.update(OSTREL_INFO=info, G_MESSAGES_DEBUG="ostrel ostrel-page", **PAGE_STAYS)
         app = App(self.gnome)
         self.gnome.procs.append(app.proc)
 

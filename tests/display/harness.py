@@ -430,6 +430,11 @@ EndSection
 
 
 
+# The page's web process is ended after a while at rest; tests that follow
+# the live page keep it, and the test of the page away sets its own time.
+PAGE_STAYS = {"OSTREL_PAGE_AWAY_SECONDS": "86400"}
+
+
 class Session(_Owner):
     """One user's session on a desktop: own bus, own home, and the apps started in it."""
 
@@ -445,7 +450,7 @@ class Session(_Owner):
         os.chmod(runtime, 0o700)
         self.env = dict(desktop.env, HOME=self.home, XDG_CONFIG_HOME=self.config, XDG_DATA_HOME=self.data,
                         XDG_CACHE_HOME=os.path.join(self.home, ".cache"), XDG_RUNTIME_DIR=runtime,
-                        G_MESSAGES_DEBUG="ostrel ostrel-page", NO_AT_BRIDGE="1", GTK_A11Y="none")
+                        G_MESSAGES_DEBUG="ostrel ostrel-page", NO_AT_BRIDGE="1", GTK_A11Y="none", **PAGE_STAYS)
         self.env.pop("BROWSER", None)
         self._no_speech_autospawn()
         try:

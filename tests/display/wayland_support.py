@@ -20,7 +20,7 @@ import threading
 import unittest
 
 from coach_support import Conversation
-from harness import GTK_APP, PAGES, ostrel_binary, spawn, stop_group, wait_for
+from harness import GTK_APP, PAGE_STAYS, PAGES, ostrel_binary, spawn, stop_group, wait_for
 
 WIDTH, HEIGHT = 1280, 800
 WAYLAND_PAGE = os.path.join(PAGES, "wayland.html")
@@ -83,7 +83,7 @@ class SwaySession:
                     "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
                     "WLR_BACKENDS": "headless", "WLR_HEADLESS_OUTPUTS": str(outputs),
                     "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman",
-                    "NO_AT_BRIDGE": "1", "GTK_A11Y": "none", "G_MESSAGES_DEBUG": "ostrel ostrel-page"}
+                    "NO_AT_BRIDGE": "1", "GTK_A11Y": "none", "G_MESSAGES_DEBUG": "ostrel ostrel-page", **PAGE_STAYS}
         try:
             self._start(config, runtime)
         except BaseException:
@@ -267,7 +267,7 @@ class KwinSession:
         self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home, "XDG_RUNTIME_DIR": runtime,
                     "XDG_CONFIG_HOME": os.path.join(home, ".config"),
                     "XDG_DATA_HOME": os.path.join(home, ".local", "share"), "NO_AT_BRIDGE": "1",
-                    "GTK_A11Y": "none", "G_MESSAGES_DEBUG": "ostrel ostrel-page", "QT_LOGGING_RULES": "js.debug=true"}
+                    "GTK_A11Y": "none", "G_MESSAGES_DEBUG": "ostrel ostrel-page", **PAGE_STAYS, "QT_LOGGING_RULES": "js.debug=true"}
         try:
             self._start(runtime)
         except BaseException:

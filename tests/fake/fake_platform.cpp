@@ -210,6 +210,20 @@ void FakeWebView::reloadFromOrigin() {
     ++reloads;
 }
 
+bool FakeWebView::endProcess() {
+    if (nothingShown) return false;
+    log_.push_back("endProcess");
+    picture = true;
+    ++ends;
+    events_.processTerminated(ProcessEnd::Ended);
+    return true;
+}
+
+void FakeWebView::pageBack() {
+    log_.push_back("pageBack");
+    picture = false;
+}
+
 // FakePanel
 
 void FakePanel::setFrame(const Rect& frame) {

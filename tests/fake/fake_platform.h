@@ -181,11 +181,16 @@ public:
     void loadFile(const std::filesystem::path& file) override;
     void reloadFromOrigin() override;
     void evaluate(const std::string& script) override { evaluated.push_back(script); }
+    // Ends at once, as WebKit does, reporting the end as asked for.
+    bool endProcess() override;
+    void pageBack() override;
 
     // What the page and the web process would report to the app.
     void postMessage(const std::string& body) const { events_.message(body); }
     void postNonText() const { events_.message(std::nullopt); }
-    void terminateProcess() const { events_.processTerminated(); }
+    void terminateProcess(ProcessEnd why = ProcessEnd::Crashed) const { events_.processTerminated(why); }
+    // A click on the picture endProcess left.
+    void touchPicture() const { events_.touched(); }
     NavigationPolicy navigate(const std::string& uri) const { return events_.decidePolicy(uri); }
 
     // The boot script in force: the one given at creation or the last one set.
@@ -195,6 +200,9 @@ public:
     std::vector<std::filesystem::path> loaded;
     int reloads = 0;
     std::vector<std::string> evaluated;
+    bool picture = false;       // shown in the page's place
+    bool nothingShown = false;  // endProcess finds nothing to take a picture of
+    int ends = 0;
 
 private:
     WebViewEvents events_;

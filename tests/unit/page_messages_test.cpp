@@ -47,6 +47,10 @@ std::string describe(const std::optional<PageMessage>& message) {
                           [&](const msg::DoNotDisturb& m) { return as("doNotDisturb", m.on); },
                           [&](const msg::BreakScreen& m) { return as("breakScreen", m.on); },
                           [&](const msg::Ready&) { return std::string("ready"); },
+                          [&](const msg::Rest& m) {
+                              return as("rest", {m.quiet, m.due ? Json(*m.due) : Json()});
+                          },
+                          [&](const msg::Away& m) { return as("away", m.due ? Json(*m.due) : Json()); },
                       },
                       *message);
 }

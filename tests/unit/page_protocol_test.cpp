@@ -98,6 +98,12 @@ Decoded decoded(const PageMessage& message) {
             [&](const msg::Ready&) {
                 return Decoded{"ready", none};
             },
+            [&](const msg::Rest& m) {
+                return Decoded{"rest", {{"quiet", m.quiet}, {"due", m.due ? Json(*m.due) : Json()}}};
+            },
+            [&](const msg::Away& m) {
+                return Decoded{"away", {{"due", m.due ? Json(*m.due) : Json()}}};
+            },
         },
         message);
 }

@@ -69,6 +69,8 @@ public:
         g_debug("web rendering: %s", g_getenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING") ? "cpu" : "gpu");
     }
     ~GtkWebView() override {
+        if (pictureGoes_) g_source_remove(pictureGoes_);
+        g_cancellable_cancel(drawn_.get());
         g_signal_handlers_disconnect_by_data(view_, this);
         g_signal_handlers_disconnect_by_data(manager(), this);
         g_object_unref(view_);
@@ -98,7 +100,128 @@ public:
                                             nullptr, nullptr);
     }
 
+    // The picture is the web view's own drawing of the page as it shows now,
+    // so its pixels are the ones on screen; the panel's window and its click
+    // shape stay as they are, so it takes clicks where the page did.
+    bool endProcess() override {
+        GdkWindow* window = gtk_widget_get_window(view_);
+        const int width = gtk_widget_get_allocated_width(view_), height = gtk_widget_get_allocated_height(view_);
+        if (!window || !gtk_widget_is_drawable(view_) || width < 1 || height < 1) return false;
+        const int scale = gdk_window_get_scale_factor(window);
+        Surface picture(gdk_window_create_similar_image_surface(window, CAIRO_FORMAT_ARGB32, width * scale,
+                                                                height * scale, scale));
+        cairo_t* cr = cairo_create(picture.get());
+        gtk_widget_draw(view_, cr);
+        cairo_destroy(cr);
+        if (cairo_surface_status(picture.get()) != CAIRO_STATUS_SUCCESS) return false;
+        picture_ = std::move(picture);
+        webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(view_));
+        return true;
+    }
+
+    // The new page draws behind the picture; two frames after it started it
+    // has drawn what it shows, and the picture gives way to it. A page that
+    // never draws a frame would leave the picture up, so it goes within a
+    // second anyway.
+    void pageBack() override {
+        if (!picture_) return;
+        constexpr guint kLongestWait = 1000;  // ms
+        if (!pictureGoes_) pictureGoes_ = g_timeout_add(kLongestWait, &GtkWebView::pictureTimedOut, this);
+        webkit_web_view_call_async_javascript_function(
+            WEBKIT_WEB_VIEW(view_),
+            "return new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(true))));", -1, nullptr,
+            nullptr, nullptr, drawn_.get(), &GtkWebView::pageDrawn, this);
+    }
+
 private:
+    using Surface = UniqueCPtr<cairo_surface_t, cairo_surface_destroy>;
+    using Event = UniqueCPtr<GdkEvent, gdk_event_free>;
+
+    // Cancelled when this view goes; any other answer, an error included, is the page's.
+    static void pageDrawn(GObject* view, GAsyncResult* result, gpointer data) {
+        g_autoptr(GError) error = nullptr;
+        g_autoptr(JSCValue)
+            value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+        if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+        static_cast<GtkWebView*>(data)->dropPicture();
+    }
+
+    static gboolean pictureTimedOut(gpointer data) {
+        auto* self = static_cast<GtkWebView*>(data);
+        self->pictureGoes_ = 0;
+        g_debug("the page drew no frame in time: its picture goes anyway");
+        self->dropPicture();
+        return G_SOURCE_REMOVE;
+    }
+
+    void dropPicture() {
+        if (pictureGoes_) g_source_remove(pictureGoes_);
+        pictureGoes_ = 0;
+        if (!picture_) return;
+        picture_.reset();
+        gtk_widget_queue_draw(view_);
+        if (Event press = std::move(click_)) replay(press.get());
+    }
+
+    // Drawn over whatever the web view drew, replacing it: the new page's
+    // first frames, or the nothing of an ended process.
+    static gboolean drawPicture(GtkWidget*, cairo_t* cr, GtkWebView* self) {
+        if (!self->picture_) return FALSE;
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, self->picture_.get(), 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        return FALSE;
+    }
+
+    // While the picture shows, the pointer is the picture's: a press brings
+    // the page back and is kept for it; the rest would go to no page.
+    static gboolean pointerEvent(GtkWidget*, GdkEvent* event, GtkWebView* self) {
+        if (!self->picture_) return FALSE;
+        switch (event->type) {
+            case GDK_BUTTON_PRESS:
+                if (event->button.button == GDK_BUTTON_PRIMARY) {
+                    self->click_.reset(gdk_event_copy(event));
+                    if (self->events_.touched) self->events_.touched();
+                }
+                return TRUE;
+            case GDK_2BUTTON_PRESS:
+            case GDK_3BUTTON_PRESS:
+            case GDK_BUTTON_RELEASE:
+            case GDK_MOTION_NOTIFY:
+            case GDK_SCROLL:
+            case GDK_TOUCH_BEGIN:
+            case GDK_TOUCH_UPDATE:
+            case GDK_TOUCH_END: return TRUE;
+            default: return FALSE;
+        }
+    }
+
+    // The pointer moves to the press, presses and lets go, as a click does.
+    void replay(const GdkEvent* press) {
+        if (!gtk_widget_get_window(view_)) return;
+        Event motion(gdk_event_new(GDK_MOTION_NOTIFY));
+        motion->motion.window = GDK_WINDOW(g_object_ref(press->button.window));
+        motion->motion.send_event = TRUE;
+        motion->motion.time = press->button.time;
+        motion->motion.x = press->button.x;
+        motion->motion.y = press->button.y;
+        motion->motion.x_root = press->button.x_root;
+        motion->motion.y_root = press->button.y_root;
+        motion->motion.state = press->button.state;
+        gdk_event_set_device(motion.get(), gdk_event_get_device(press));
+        gdk_event_set_source_device(motion.get(), gdk_event_get_source_device(press));
+        gtk_widget_event(view_, motion.get());
+        Event down(gdk_event_copy(press));
+        gtk_widget_event(view_, down.get());
+        Event up(gdk_event_copy(press));
+        up->type = GDK_BUTTON_RELEASE;
+        up->button.state |= GDK_BUTTON1_MASK;
+        gtk_widget_event(view_, up.get());
+        g_debug("the click on the page's picture goes to the page");
+    }
+
     WebKitUserContentManager* manager() const {
         return webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(view_));
     }
@@ -112,6 +235,8 @@ private:
         webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view_), &clear);
         g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkWebView::decidePolicy), this);
         g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&GtkWebView::terminated), this);
+        g_signal_connect_after(view_, "draw", G_CALLBACK(&GtkWebView::drawPicture), this);
+        g_signal_connect(view_, "event", G_CALLBACK(&GtkWebView::pointerEvent), this);
     }
 
     static void messageReceived(WebKitUserContentManager*, WebKitJavascriptResult* result, GtkWebView* self) {
@@ -142,12 +267,19 @@ private:
         return TRUE;
     }
 
-    static void terminated(WebKitWebView*, WebKitWebProcessTerminationReason, GtkWebView* self) {
-        if (self->events_.processTerminated) self->events_.processTerminated();
+    static void terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, GtkWebView* self) {
+        const ProcessEnd why = reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API       ? ProcessEnd::Ended
+                               : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? ProcessEnd::OutOfMemory
+                                                                                    : ProcessEnd::Crashed;
+        if (self->events_.processTerminated) self->events_.processTerminated(why);
     }
 
     WebViewEvents events_;
     GtkWidget* view_ = nullptr;
+    Surface picture_;  // shown in the page's place while the page is away or coming back
+    Event click_;      // the press on the picture, for the page once it is back
+    guint pictureGoes_ = 0;
+    GObjectPtr<GCancellable> drawn_{g_cancellable_new()};
 };
 
 }  // namespace

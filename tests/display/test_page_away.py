@@ -1,0 +1,87 @@
+"""While only the tavik rests the page's web process is ended and a still picture stands in for it.
+
+The picture must be the page's pixels and take clicks exactly where the page
+did; a click on the frog brings the page back and opens what the frog opens.
+"""
+import os
+import subprocess
+import time
+import unittest
+
+from coach_support import CORNER, FROG, CoachTest, centre
+from harness import gi_python, spawn, stop_group, wait_for
+
+WELCOMED = {"v": 1, "welcomed": True}
+# Seconds of quiet before the page goes: short, so the test need not wait.
+AWAY_AFTER = "2"
+
+
+class PageAway(CoachTest):
+    compositor = None
+
+    def setUp(self):
+        super().setUp()
+        self.session.env["OSTREL_PAGE_AWAY_SECONDS"] = AWAY_AFTER
+        if self.compositor:
+            proc = spawn(self.compositor, self.session.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.addCleanup(stop_group, proc)
+            wait_for(self.compositing, "the compositor to run")
+
+    def compositing(self):
+        script = ("import gi; gi.require_version('Gdk', '3.0'); from gi.repository import Gdk; "
+                  "print(Gdk.Screen.get_default().is_composited())")
+        return self.desktop.run(gi_python(), "-c", script, check=False).stdout.strip() == "True"
+
+    def pixels(self, app):
+        """The panel's pixels on screen, raw RGB, the pointer kept off the panel."""
+        self.desktop.move(1, 1)
+        x, y, w, h = self.desktop.geometry(app.panel())
+        return subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-depth", "8",
+                               "rgb:-"], env=self.desktop.env, capture_output=True, check=True).stdout
+
+    def wait_away(self, app):
+        wait_for(lambda: any("the page rests away" in line for line in app.stderr_lines) and
+                 app.web_process() is None or None, "the web process to be ended at rest")
+
+    def test_the_picture_stands_in_for_the_page_and_a_click_brings_it_back(self):
+        app, talk = self.start_coach(WELCOMED)
+        talk.wait("rest", "the page to say it only rests", quiet=True)
+        self.wait_painted(app, *centre(FROG))
+        # The page drew its last frame long before it is ended.
+        time.sleep(0.5)
+        before = self.pixels(app)
+        shape = self.desktop.input_shape(app.panel())
+        self.assertEqual(sorted(talk.hits()), sorted([FROG, CORNER]))
+        self.wait_away(app)
+        self.assertFalse(any("reloading the page" in line for line in app.stderr_lines),
+                         "a planned end is not a crash")
+
+        # The same pixels, the same place, clicks taken exactly where the page took them.
+        self.assertEqual(self.desktop.input_shape(app.panel()), shape)
+        after = self.pixels(app)
+        self.assertEqual(len(after), len(before))
+        differing = sum(a != b for a, b in zip(before, after))
+        self.assertEqual(differing, 0, f"{differing} bytes of the panel changed when the page went")
+
+        # A click beside the frog still passes through to the desktop.
+        talk.set_mark()
+        clicked = time.monotonic()
+        self.click_panel(app, *centre(FROG))
+        talk.wait("ready", "the page to come back")
+        ready = time.monotonic() - clicked
+        # The click itself reaches the page: the frog opens the home card.
+        talk.wait("key", "the home card to ask for the keyboard")
+        self.wait_card_at_rest(app, talk)
+        self.assertIsNotNone(app.web_process())
+        self.assertTrue(app.alive())
+        print(f"\npage ready {ready * 1000:.0f} ms after the click on its picture")
+
+
+
+class PageAwayComposited(PageAway):
+    """With a compositor the panel is transparent, not cut: the picture's alpha must match too."""
+    compositor = ["xcompmgr", "-n"]
+
+
+if __name__ == "__main__":
+    unittest.main()
