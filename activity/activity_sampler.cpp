@@ -83,13 +83,12 @@ int ActivitySampler::scrollStreak(double now) const {
     return now - lastScroll_ < kStreakGap ? wholeSeconds(lastScroll_ - scrollStart_) : 0;
 }
 
-// The "bundle" member carries the application id: the page's rules match it.
 // Most seconds repeat the last sample but for the counts at its end, so the
 // head is written again only when it changes.
 bool ActivitySampler::send(const RunningApp& app, const std::string& url, const std::string& title, double now) {
     const std::string id = app.appId.value_or("");
     Json head{
-        {"app", app.name}, {"bundle", id}, {"url", url}, {"title", title}, {"browser", browserEngine(id).has_value()}};
+        {"app", app.name}, {"appId", id}, {"url", url}, {"title", title}, {"browser", browserEngine(id).has_value()}};
     if (head != headOf_) {
         auto written = writeJson(head);
         if (!written) return false;  // text the writer refuses: nothing is sent

@@ -58,6 +58,7 @@ void App::start() {
     trayMenu_.installShortcuts();
     page_.createView([this](const PageMessage& message) { handle(message); });
     companion_.show(*page_.view());
+    companion_.observePresence([this](PanelPresence) { tellPresence(); });
     page_.load();
     addresses_.keepOn();
     trayMenu_.show();
@@ -70,6 +71,12 @@ void App::start() {
     });
     companion_.startTracking();
     workspace_.start();
+}
+
+// The page holds the coach's nudges while the user is in the panel.
+void App::tellPresence() {
+    const PanelPresence p = companion_.presence();
+    page_.call("TAVIK.inPanel", Json{{"pointer", p.pointer}, {"keyboard", p.keyboard}});
 }
 
 namespace {
@@ -115,6 +122,8 @@ void App::handle(const PageMessage& message) {
                        workspace_.pageReady();
                        sampler_.pageStarted();
                        keys_.pageReady();
+                       // A page starts with the user out of the panel.
+                       if (companion_.presence() != PanelPresence{}) tellPresence();
                    },
                },
                message);

@@ -42,6 +42,7 @@ public:
 
 private:
     std::optional<std::string> noticeJson();
+    void tellPresence();
     PageLocale pageLocale() const;
 
     Platform& platform_;

@@ -9,6 +9,7 @@
 
 #include "base/files.h"
 #include "base/local_time.h"
+#include "base/stored_names.h"
 #include "base/text.h"
 
 namespace ostrel {
@@ -177,7 +178,7 @@ std::filesystem::path PageBridge::statePath() const { return settings_.dataPath(
 std::optional<std::filesystem::path> PageBridge::pagePath() const { return findPage(settings_); }
 
 std::optional<std::filesystem::path> PageBridge::findPage(const Settings& settings) {
-    if (auto configured = settings.packageString("TavikWebFile")) {
+    if (auto configured = settings.packageString(stored::kPageFileInfo)) {
         const std::filesystem::path page(*configured);
         if (auto copy = lastNamed(page.parent_path(), "ostrel-app-v", ".html", numericallyBefore)) return copy;
         std::error_code ec;

@@ -29,7 +29,7 @@ Tidy::Tidy(MainLoop& loop, const Clock& clock, Desktop& desktop, HomeFolders hom
 // Even whether the workspace folder exists is asked off the main loop: it may sit on a stalled mount.
 void Tidy::request(const std::string& op, const std::vector<std::string>& scopes) {
     // Undo may put back a run of any scope, and trusts only moves within one.
-    static const std::vector<std::string> kEveryScope{"desktop", "downloads", "documents", "claude"};
+    static const std::vector<std::string> kEveryScope{"desktop", "downloads", "documents", "workspace"};
     MainLoop& loop = loop_;
     const Clock& clock = clock_;
     loop.background([op, keys = op == "undo" ? kEveryScope : scopes, home = home_, choice = workspace_.folderChoice(),

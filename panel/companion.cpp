@@ -15,6 +15,10 @@ Companion::~Companion() {
 
 void Companion::show(WebView& content) {
     panel_ = makePanel_(content, {0, 0, kPanelW, kPanelH});
+    panel_->observePresence([this](PanelPresence now) {
+        presence_ = now;
+        if (presenceChanged_) presenceChanged_(now);
+    });
     place();
     panel_->showWithoutFocus();
 }
@@ -37,7 +41,7 @@ void Companion::place() {
         if (all.empty()) return;
         screen = all.front();
     }
-    panel_->setFrame(cornerFrame(*screen, corner_));
+    panel_->setFrame(cornerFrame(*screen, corner_, panel_->contentScale()));
     reapplyClickShape();
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/files.h"
+#include "base/stored_names.h"
 #include "timelog/conflict_copies.h"
 #include "timelog/journal.h"
 #include "timelog/time_log_merge.h"
@@ -31,7 +32,7 @@ constexpr double kNotesKeptMs = 24 * 3600 * 1000.0;
 
 std::optional<fs::path> logIn(const std::optional<fs::path>& folder) {
     if (!folder) return std::nullopt;
-    return *folder / "00_ADMIN" / "time-tracking" / "corvant-hq-time-log.json";
+    return *folder / stored::kTimeLog;
 }
 
 // Other tools can make the log as big as they like; a log over this is not
@@ -143,7 +144,7 @@ public:
         LogRead current = readLog(log);
         journal(freshLines(current.running()));
         foldLog(log, std::move(current));
-        foldInbox(*request_.folder / "TASK-INBOX.md");
+        foldInbox(*request_.folder / stored::kTaskInbox);
         return outcome_;
     }
 

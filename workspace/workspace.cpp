@@ -5,13 +5,13 @@
 
 #include "base/files.h"
 #include "base/local_time.h"
+#include "base/stored_names.h"
 #include "timelog/time_log_merge.h"
 #include "workspace/hq_digest.h"
 
 namespace ostrel {
 namespace {
 
-constexpr const char* kLastSweepSeen = "lastSweepSeen";
 constexpr ReadLimits kDashboardLimit{.maxBytes = size_t(256) << 20};
 
 std::optional<std::filesystem::path> existing(const std::optional<std::string>& path) {
@@ -23,7 +23,7 @@ std::optional<std::filesystem::path> existing(const std::optional<std::string>& 
 // The dashboard's text; empty when there is none.
 std::string dashboardText(const std::optional<std::filesystem::path>& folder) {
     if (!folder) return {};
-    return readFile(*folder / "dashboards" / "command-center.html", kDashboardLimit).value_or("");
+    return readFile(*folder / stored::kDashboard, kDashboardLimit).value_or("");
 }
 
 // The note is one line of the user's inbox: the dashboard's id and title
@@ -44,7 +44,7 @@ std::string oneLine(std::string text) {
 
 std::optional<std::filesystem::path> organizerIn(const std::optional<std::filesystem::path>& folder) {
     if (!folder) return std::nullopt;
-    return *folder / "00_ADMIN" / "ostrel" / "organizer";
+    return *folder / stored::kOrganizerFolder;
 }
 
 std::optional<std::filesystem::path> FolderChoice::resolve() const {
@@ -61,7 +61,8 @@ void Workspace::start() {
 }
 
 FolderChoice Workspace::folderChoice() const {
-    return {settings_.userString("claudeFolder"), settings_.packageString("TavikClaudeFolder")};
+    return {settings_.userString(stored::kWorkspaceFolderChoice),
+            settings_.packageString(stored::kWorkspaceFolderInfo)};
 }
 
 std::optional<std::filesystem::path> Workspace::folderPath() const { return folderChoice().resolve(); }
@@ -110,7 +111,7 @@ void Workspace::chooseFolder() {
     auto folder = dialogs_.chooseFolder(_("Choose your CLAUDE folder"),
                                         _("Pick the folder that contains dashboards/command-center.html"));
     if (!folder) return;
-    if (!settings_.setUserString("claudeFolder", folder->string())) {
+    if (!settings_.setUserString(stored::kWorkspaceFolderChoice, folder->string())) {
         g_debug("could not store the chosen folder");
         return;
     }
@@ -134,7 +135,7 @@ void Workspace::pageReady() {
 
 std::optional<InboxSweep> newestSweep(const std::optional<std::filesystem::path>& organizer) {
     if (!organizer) return std::nullopt;
-    auto file = lastNamed(*organizer, "inbox-sweep-", ".json");
+    auto file = lastNamed(*organizer, stored::kSweepPrefix, ".json");
     if (!file) return std::nullopt;
     auto text = readFile(*file);
     auto sweep = text ? readJson(*text) : std::nullopt;
@@ -148,12 +149,12 @@ std::optional<InboxSweep> newestSweep(const std::optional<std::filesystem::path>
 // The newest sweep goes to the page once per page load, and again when a newer appears.
 void Workspace::offerSweep(const InboxSweep& sweep) {
     const std::string& name = sweep.name;
-    const auto previous = settings_.userString(kLastSweepSeen);
+    const auto previous = settings_.userString(stored::kLastSweepSeen);
     bool isNew = false;
     if (previous == name) {
         if (sweepSent_) return;
     } else {
-        settings_.setUserString(kLastSweepSeen, name);
+        settings_.setUserString(stored::kLastSweepSeen, name);
         isNew = previous.has_value();
     }
     // Marked before sending, so a failed send is not retried under the same name.

@@ -56,6 +56,9 @@
     this.restSent = null;  // the last "rest" message's text
     this.view = {
       card: null, mode: 'normal', hidden: false, bubble: null,
+      // The host's word on whether the user is in the panel: the pointer on
+      // what it draws, the keyboard in it.
+      inPanel: { pointer: false, keyboard: false },
       previewUntil: 0, whackAt: 0, dojoAt: 0,
       draft: null, error: '', lastBlock: null, lastLogged: false, summary: null, beltUp: null, taskDone: null,
       tidy: { phase: 'idle', scopes: null, result: null },
@@ -800,6 +803,22 @@
     this.emit('render');
   };
 
+  // At the coach's own panel the user is with the coach, not with the
+  // distraction in front: a card open, the pointer on the panel or the
+  // keyboard in it.
+  C.withCoach = function () {
+    var p = this.view.inPanel;
+    return !!this.view.card || p.pointer || p.keyboard;
+  };
+
+  // A step held back while the user was in the panel comes as they leave.
+  C.inPanel = function (p) {
+    if (!U.isObj(p)) return;
+    var was = this.withCoach();
+    this.view.inPanel = { pointer: p.pointer === true, keyboard: p.keyboard === true };
+    if (was && !this.withCoach()) this.coachActivity();
+  };
+
   C.openDojo = function () {
     if (this.view.mode === 'preview') { this.endPreview(); return; }
     if (this.view.mode === 'dojo') return;
@@ -879,9 +898,9 @@
       dirty = true;
     }
     var violation = R.check(rules, sample);
-    // At the coach's own card the user is with the coach, not the
-    // distraction in front: a step due then waits until the card closes.
-    var step = this.view.card ? null : R.escalate(b.esc, rules, now, violation, idle);
+    // A step due while the user is with the coach waits until they leave it,
+    // so no whack starts under the pointer or swallows a click on the card.
+    var step = this.withCoach() ? null : R.escalate(b.esc, rules, now, violation, idle);
     if (step) {
       b.nudges += 1;
       var vars = { what: violation.what, task: s.task ? s.task.title : I.t('your task') };
@@ -1133,7 +1152,7 @@
     return { activity: safe(C.activity), menu: safe(C.menu), hotkey: safe(C.hotkey), files: safe(C.files),
       hq: safe(C.hq), sweep: safe(C.sweep), notificationAction: safe(C.notificationAction), time: safe(C.time),
       folder: safe(C.folder), timeLogNotice: safe(C.timeLogNotice), sleep: safe(C.sleep), stateProblem: safe(C.stateProblem),
-      away: safe(C.away) };
+      away: safe(C.away), inPanel: safe(C.inPanel) };
   };
 
   return { Coach: Coach, PRACTICE_MINS: PRACTICE_MINS, PREVIEW_MS: PREVIEW_MS,

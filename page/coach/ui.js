@@ -1093,7 +1093,7 @@
   els.corner.addEventListener('click', function () { coach.toggleCorner(); });
   els.bubble.addEventListener('click', function () { coach.dismissBubble(); });
 
-  // Typing needs the panel to be the key window; ask whenever a field is used.
+  // Typing needs the panel to have the keyboard focus; ask whenever a field is used.
   doc.addEventListener('pointerdown', function (e) {
     if (e.target.closest && e.target.closest('input, textarea, select, .card')) post({ t: 'key' });
   }, true);

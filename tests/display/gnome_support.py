@@ -325,11 +325,12 @@ class GnomeTest(unittest.TestCase):
                 stop_group(self.gnome.procs.pop())
         self.addCleanup(stop_started)
 
-    def start_ostrel(self, page):
+    def start_ostrel(self, page=None):
+        """Ostrel on a test page, or with none the page it ships."""
         from harness import App
         info = os.path.join(self.gnome.tmp, "info.json")
         with open(info, "w") as f:
-            json.dump({"TavikWebFile": page}, f)
+            json.dump({"TavikWebFile": page} if page else {}, f)
         self.gnome.env.update(OSTREL_INFO=info, G_MESSAGES_DEBUG="ostrel ostrel-page", **PAGE_STAYS)
         app = App(self.gnome)
         self.gnome.procs.append(app.proc)

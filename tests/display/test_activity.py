@@ -12,13 +12,13 @@ class Sampling(FocusTest):
         self.start_xterm("ostrel shell title")
         talk.set_mark()
         s = self.wait_sample(talk, "a sample naming the xterm", title="ostrel shell title")
-        self.assertEqual((s["app"], s["bundle"], s["url"], s["browser"]), ("XTerm", "XTerm", "", False))
+        self.assertEqual((s["app"], s["appId"], s["url"], s["browser"]), ("XTerm", "XTerm", "", False))
 
     def test_names_a_gtk_application_by_its_id(self):
         app, talk = self.start_effects()
         self.start_gtk_app("org.ostrel.SampleProbe", "probe window")
         talk.set_mark()
-        s = self.wait_sample(talk, "a sample naming the GTK app", bundle="org.ostrel.SampleProbe")
+        s = self.wait_sample(talk, "a sample naming the GTK app", appId="org.ostrel.SampleProbe")
         self.assertEqual(s["title"], "probe window")
         self.assertTrue(s["app"])
         # The debug log names the window once, not at every sample.

@@ -1,5 +1,5 @@
-"""The user's own card during a block: a distraction in front brings no nudge over it, and a click on it
-is never lost to a whack."""
+"""The user's own card during a block: a distraction in front brings no nudge while the user is in the panel
+(a card open, the pointer on it, the keyboard in it), and a click on the card is never lost to a whack."""
 import subprocess
 import time
 import unittest
@@ -13,6 +13,9 @@ CLOSE_FROM_TOP_RIGHT = (22, 22)
 
 
 class CardInBlock(CoachTest):
+    def front_window(self):
+        return self.desktop.run("xdotool", "getactivewindow", "getwindowname", check=False).stdout.strip()
+
     def test_a_click_on_the_open_card_lands_while_the_whack_is_due(self):
         app, talk = self.start_coach(leap_ready_state(int(time.time() * 1000)))
         talk.set_mark()
@@ -23,8 +26,7 @@ class CardInBlock(CoachTest):
         xterm = spawn(["xterm", "-T", "YouTube", "-geometry", "20x4+0+0", "-e", "sleep", "600"], self.session.env,
                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.session.procs.append(xterm)
-        wait_for(lambda: self.desktop.run("xdotool", "getactivewindow", "getwindowname", check=False).stdout.strip()
-                 == "YouTube", "the distraction in front")
+        wait_for(lambda: self.front_window() == "YouTube", "the distraction in front")
         # A few of the once-a-second samples name it.
         time.sleep(3)
         self.assertNotIn({"t": "whack", "on": True}, talk.since_mark(), "a whack over the open card")
@@ -32,8 +34,15 @@ class CardInBlock(CoachTest):
         dx, dy = CLOSE_FROM_TOP_RIGHT
         self.click_panel(app, card[0] + card[2] - dx, card[1] + dy)
         self.wait_no_card(talk)
-        # The step held back comes once the card is closed.
-        talk.wait("whack", "the held-back whack after the card closed", on=True)
+        # The click gave the panel the keyboard: the user is still with the coach.
+        self.wait_keyboard(app)
+        time.sleep(2)
+        self.assertNotIn({"t": "whack", "on": True}, talk.since_mark(), "a whack while the panel has the keyboard")
+        # Back at the distraction, the step held back comes.
+        self.desktop.move(300, 40)
+        self.desktop.run("xdotool", "search", "--name", "^YouTube$", "windowactivate")
+        wait_for(lambda: self.front_window() == "YouTube", "the distraction in front again")
+        talk.wait("whack", "the held-back whack once the user left the panel", on=True)
 
 
 if __name__ == "__main__":

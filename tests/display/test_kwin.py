@@ -15,7 +15,7 @@ class OnKwin(KwinTest):
         app, talk = self.start_app()
         self.session.start_window("org.ostrel.Probe", "kwin probe")
         s = self.wait_sample(talk, "a sample naming the window", title="kwin probe")
-        self.assertTrue(s["bundle"])
+        self.assertTrue(s["appId"])
         self.session.start_window("org.ostrel.Other", "second window")
         self.wait_sample(talk, "the newly active window", title="second window")
 

@@ -18,7 +18,7 @@ class OnSway(SwayTest):
     def test_names_the_wayland_window_in_front_and_its_title(self):
         self.session.start_terminal("org.ostrel.Probe", "probe title")
         app, talk = self.start_app()
-        s = self.wait_sample(talk, "a sample naming the terminal", bundle="org.ostrel.Probe")
+        s = self.wait_sample(talk, "a sample naming the terminal", appId="org.ostrel.Probe")
         self.assertEqual(s["title"], "probe title")
         self.assertEqual(s["app"], "org.ostrel.Probe")  # no desktop entry: the id is its name
 

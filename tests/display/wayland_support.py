@@ -57,6 +57,7 @@ class SwaySession:
     def __init__(self, outputs=1):
         require("sway", "swaymsg", "foot", "wtype", "grim", "dbus-daemon")
         self.procs = []
+        self.outputs = outputs
         self.tmp = tempfile.mkdtemp(prefix="ostrel-sway-")
         self.prefix = []
         if os.geteuid() == 0:
@@ -155,6 +156,13 @@ class SwaySession:
         self.run("swaymsg", "seat", "seat0", "cursor", "set", str(x), str(y))
         self.run("swaymsg", "seat", "seat0", "cursor", "press", "button1")
         self.run("swaymsg", "seat", "seat0", "cursor", "release", "button1")
+
+    def pointer_click(self, x, y):
+        """A left click the client under the pointer gets, from a virtual pointer."""
+        pointer = os.environ.get("OSTREL_VIRTUAL_POINTER") or os.path.abspath(
+            "../../build/tests/display/ostrel_virtual_pointer")
+        require(pointer)
+        self.run(pointer, "click", str(x), str(y), str(WIDTH * self.outputs), str(HEIGHT))
 
     def screenshot(self, output=None):
         """(width, height, rgb bytes) of the whole screen, or of one output."""

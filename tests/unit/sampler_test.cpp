@@ -44,9 +44,9 @@ protected:
     void wait(int ms) { platform.fakeClock.advance(milliseconds(ms)); }
 };
 
-Json sample(const std::string& app, const std::string& bundle, const std::string& url, const std::string& title,
+Json sample(const std::string& app, const std::string& appId, const std::string& url, const std::string& title,
             bool browser, int streak = 0, int idle = 0) {
-    return Json{{"app", app},         {"bundle", bundle},       {"url", url},  {"title", title},
+    return Json{{"app", app},         {"appId", appId},         {"url", url},  {"title", title},
                 {"browser", browser}, {"scrollStreak", streak}, {"idle", idle}};
 }
 

@@ -304,8 +304,8 @@ GtkWidget* widgetOf(WebView& view) { return static_cast<GtkWebView&>(view).widge
 // over 96 dpi (Xft.dpi, or GNOME's text-scaling-factor through it), unless
 // only text is zoomed; GDK_SCALE and a compositor's fractional scale lie
 // below logical pixels and need nothing here.
-Rect inPanelPixels(GtkWidget* content, const Rect& css) {
-    if (!content || !WEBKIT_IS_WEB_VIEW(content)) return css;
+double contentScale(GtkWidget* content) {
+    if (!content || !WEBKIT_IS_WEB_VIEW(content)) return 1;
     auto* view = WEBKIT_WEB_VIEW(content);
     double scale = webkit_web_view_get_zoom_level(view);
     int dpi = 0;
@@ -313,6 +313,11 @@ Rect inPanelPixels(GtkWidget* content, const Rect& css) {
     if (dpi > 0 && !webkit_settings_get_zoom_text_only(webkit_web_view_get_settings(view))) {
         scale *= dpi / (96.0 * 1024);
     }
+    return scale > 0 ? scale : 1;
+}
+
+Rect inPanelPixels(GtkWidget* content, const Rect& css) {
+    const double scale = contentScale(content);
     return {css.x * scale, css.y * scale, css.width * scale, css.height * scale};
 }
 

@@ -18,6 +18,7 @@ public:
     GnomePanel(ShellLink& shell, std::unique_ptr<Panel> x11) : shell_(shell), x11_(std::move(x11)) {}
 
     Rect frame() const override { return x11_->frame(); }
+    double contentScale() const override { return x11_->contentScale(); }
 
     // Mutter leaves an XWayland window moved back from a full monitor at
     // the top left; the shell moves it for certain.
@@ -31,6 +32,9 @@ public:
 
     void showWithoutFocus() override { x11_->showWithoutFocus(); }
     void setClickShape(const ClickShape& shape) override { x11_->setClickShape(shape); }
+    void observePresence(std::function<void(PanelPresence)> changed) override {
+        x11_->observePresence(std::move(changed));
+    }
 
     void takeKeyboard() override {
         const ShellWindow& focused = shell_.focus();

@@ -75,6 +75,7 @@ public:
     }
 
     Rect frame() const override { return frame_; }
+    double contentScale() const override { return linux_desktop::contentScale(gtk_bin_get_child(GTK_BIN(window_))); }
 
     void setFrame(const Rect& frame) override {
         frame_ = frame;
@@ -153,6 +154,8 @@ public:
         gdk_window_focus(window.get(), now);
         rest();
     }
+
+    void observePresence(std::function<void(PanelPresence)> changed) override { presence_.observe(std::move(changed)); }
 
 private:
     // A composited page draws nothing new inside a shaped window: it paints
@@ -528,27 +531,10 @@ private:
     ClickShape shape_;        // nothing until told otherwise: a new panel lets every click through
     bool oddFrame_ = false;   // the click shape is a pixel off (reshape)
     bool composited_ = true;
+    PresenceWatch presence_{window_};
 };
 
-gboolean clear(GtkWidget*, cairo_t* cr, gpointer) {
-    cairo_save(cr);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_restore(cr);
-    return FALSE;
-}
-
 }  // namespace
-
-void makeTransparent(GtkWidget* window) {
-    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window))) {
-        gtk_widget_set_visual(window, rgba);
-    }
-    gtk_widget_set_app_paintable(window, TRUE);
-}
-
-void clearOnDraw(GtkWidget* window) { g_signal_connect(window, "draw", G_CALLBACK(clear), nullptr); }
 
 std::unique_ptr<Panel> makePanel(GtkWidget* content, const Rect& frame, bool restUnmanaged,
                                  std::function<bool()> shapeEachFrame) {
