@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/placement.h"
 #include "fake/app_fixture.h"
+#include "panel/placement.h"
 
 namespace ostrel {
 namespace {
