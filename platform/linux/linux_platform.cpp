@@ -43,7 +43,7 @@ LinuxPlatform::LinuxPlatform(Session session, std::unique_ptr<RemoteControl> rem
       menus_(linux_desktop::makeMenus(settings_.resourcePath() / "icons")),
       hotKeys_(hotKeysFor(session, x_.get())),
       dialogs_(linux_desktop::makeDialogs()),
-      accessibility_(linux_desktop::makeAccessibility()),
+      accessibility_(linux_desktop::makeAccessibility(session)),
       activity_(activityFor(session, x_.get(), settings_.resourcePath())),
       browserTabs_(linux_desktop::makeBrowserTabs()),
       overlays_(layerShell(session) ? makeLayerShellOverlays() : linux_desktop::makeOverlays()),
