@@ -1,12 +1,17 @@
 """With the desktop's text scale doubled (Xft.dpi 192) the page is drawn twice as large, and clicks land
 where it draws: the page reports its areas in CSS pixels, the panel takes clicks in its own. The panel grows
 with the text, so the page keeps the width it is laid out for."""
+import json
 import os
+import pwd
 import subprocess
+import time
 import unittest
 
 from coach_support import CARD_BOTTOM_GAP, CARD_W, FROG, CoachTest, centre
-from harness import PANEL_W, spawn, wait_for
+from harness import PANEL_MAX_H, PANEL_W, spawn, wait_for
+from test_card_pixels import write_state
+from wayland_support import HEIGHT, WIDTH, SwayTest
 
 SCALE = 2
 # The close button of a card too long for the panel at this size, left of its scroll bar.
@@ -126,6 +131,39 @@ class GnomeTextScale(CoachTest):
             # The frog closes the card it opened.
             self.click_panel(app, *centre(scaled(frog)))
             wait_for(lambda: self.card(talk) is None, f"the frog to close the card at {factor}x text")
+
+
+class LargeTextOnSway(SwayTest):
+    """On sway at a fractional scale, where GTK draws at twice the layout's size and sway scales it down, with
+    the text-scaling-factor at 2, which GTK reads from GSettings on Wayland: the layer-shell panel grows with the
+    text, and the frog takes its click where it is drawn."""
+
+    scale = 1.5
+
+    def test_the_frog_takes_its_click_at_2x_text_on_a_1_5x_output(self):
+        self.session.run("gsettings", "set", "org.gnome.desktop.interface", "text-scaling-factor", "2.0")
+        info = os.path.join(self.session.tmp, "info.json")
+        with open(info, "w") as f:
+            json.dump({}, f)  # the bundled page
+        os.chmod(info, 0o644)
+        self.session.env["OSTREL_INFO"] = info
+        nobody = pwd.getpwnam("nobody")
+        write_state(self.session.env["XDG_DATA_HOME"], {"v": 1, "welcomed": True}, (nobody.pw_uid, nobody.pw_gid))
+        app, talk = self.start_app()
+        # In its corner, twice its size in the layout's pixels, as far as the output goes.
+        width, height = min(WIDTH, SCALE * PANEL_W), min(HEIGHT, SCALE * PANEL_MAX_H)
+        frog = wait_for(lambda: next((r for r in talk.hits() or [] if r[2] == FROG[2]
+                                      and abs(r[1] + r[3] - (height / SCALE - 13)) <= 1), None),
+                        "the frog laid out for the panel at 2x text")
+        x, y = centre(tuple(v * SCALE for v in frog))
+        talk.set_mark()
+        # A click that comes before the compositor has the grown panel's input region passes through to the
+        # desktop; the next one comes a second later.
+        def clicked():
+            self.session.pointer_click(WIDTH - width + x, HEIGHT - height + y)
+            time.sleep(1)
+            return "key" in talk.types()
+        wait_for(clicked, "the frog to open the home card", interval=0)
 
 
 if __name__ == "__main__":
