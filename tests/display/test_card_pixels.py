@@ -193,8 +193,8 @@ class WithXfwm4(WithoutCompositor):
 
 class OnScreen:
     """A Wayland session that reads the screen, or the panel's part of it, back (`screen`). On the cards
-    page each remote "block" action takes its card one step; on the page as shipped the welcome card closes
-    with a click on its close button."""
+    page each remote "block" action takes its card one step; on the page as shipped the welcome card is
+    closed with its close button and with Escape."""
 
     def step(self, talk, n):
         # The same remote action twice within 0.4 s is done once.
