@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "platform/linux/common/gobject_ptr.h"
+#include "platform/linux/common/common.h"
 #include "platform/panel.h"
 
 namespace ostrel::linux_desktop {
@@ -24,12 +24,14 @@ public:
     XPanel& operator=(const XPanel&) = delete;
 
     Rect frame() const override { return frame_; }
+    double contentScale() const override;
     void setFrame(const Rect& frame) override;
     void showWithoutFocus() override;
     void setClickShape(const ClickShape& shape) override;
     void takeKeyboard() override;
     void setLayer(PanelLayer level) override;
     void returnKeyboard() override;
+    void observePresence(std::function<void(PanelPresence)> changed) override { presence_.observe(std::move(changed)); }
 
 protected:
     // What a desktop adds, each called on the main loop: the window was
@@ -71,6 +73,7 @@ private:
     Window previous_ = None;  // had the keyboard before takeKeyboard
     ClickShape shape_;        // nothing until told otherwise: a new panel lets every click through
     bool composited_ = true;
+    PresenceWatch presence_{window_};
 };
 
 }  // namespace ostrel::linux_desktop
