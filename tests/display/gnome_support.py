@@ -325,12 +325,13 @@ class GnomeTest(unittest.TestCase):
                 stop_group(self.gnome.procs.pop())
         self.addCleanup(stop_started)
 
-    def start_ostrel(self, page):
+    def start_ostrel(self, page, **env):
         from harness import App
         info = os.path.join(self.gnome.tmp, "info.json")
         with open(info, "w") as f:
             json.dump({"TavikWebFile": page}, f)
         self.gnome.env.update(OSTREL_INFO=info, G_MESSAGES_DEBUG="ostrel ostrel-page", **PAGE_STAYS)
+        self.gnome.env.update(env)
         app = App(self.gnome)
         self.gnome.procs.append(app.proc)
 
