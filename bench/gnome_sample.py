@@ -41,7 +41,7 @@ def main():
     for extension in (True, False):
         print(f"== GNOME on Wayland, extension {'on' if extension else 'off (XWayland only)'}")
         print(run(args.build, extension))
-    print("goal: BM_PushActivity under 300 us")
+    print("goal: BM_Sample under 300 us")
 
 
 if __name__ == "__main__":

@@ -15,16 +15,16 @@ ostrel::linux_desktop::LinuxPlatform* gPlatform = nullptr;
 
 // The whole sample: reading the front window, its title and the idle time,
 // building the sample and its page call (the page itself is not loaded).
-void BM_PushActivity(benchmark::State& state) {
+void BM_Sample(benchmark::State& state) {
     ostrel::App app(*gPlatform);
     for (auto _ : state) app.sampler().sample();
 }
-BENCHMARK(BM_PushActivity)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Sample)->Unit(benchmark::kMicrosecond);
 
-void BM_FrontmostApplication(benchmark::State& state) {
+void BM_ActiveApplication(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(gPlatform->activity().activeApplication());
 }
-BENCHMARK(BM_FrontmostApplication)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ActiveApplication)->Unit(benchmark::kMicrosecond);
 
 void BM_FocusedTitle(benchmark::State& state) {
     const auto front = gPlatform->activity().activeApplication().value_or(ostrel::RunningApp{});

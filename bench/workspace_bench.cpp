@@ -87,7 +87,7 @@ void BM_DashboardFloor(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kDashboardBytes));
 }
 
-// What hqJSON does once the folder is known.
+// What Workspace::hqDigestJson does once the folder is known.
 void BM_Digest(benchmark::State& state) {
     for (auto _ : state) {
         auto text = readFile(files().dashboard());

@@ -20,9 +20,11 @@ std::optional<milliseconds> backIn(std::optional<milliseconds> due, milliseconds
 
 // A sample, the tasks, the time log's figures and the machine's sleep show
 // on a resting panel only once a card is open, and a loaded page gets the
-// tasks and figures fresh anyway; every other call is news for the user.
+// tasks and figures fresh anyway; the user coming into the panel or leaving
+// it matters only to a block's nudges, which a resting page has none of;
+// every other call is news for the user.
 CallAway callWhileAway(std::string_view function) {
-    constexpr std::array kKept{"TAVIK.activity", "TAVIK.hq", "TAVIK.time", "TAVIK.sleep"};
+    constexpr std::array kKept{"TAVIK.activity", "TAVIK.hq", "TAVIK.time", "TAVIK.sleep", "TAVIK.inPanel"};
     return std::find(kKept.begin(), kKept.end(), function) != kKept.end() ? CallAway::Keep : CallAway::Wake;
 }
 

@@ -1,5 +1,6 @@
 #include "organizer/org_classes.h"
 
+#include "base/stored_names.h"
 #include "organizer/org_text.h"
 
 #include <glib.h>
@@ -105,27 +106,29 @@ std::vector<OrgScope> orgScopes(const std::vector<std::string>& keys, const Home
         if (key == "desktop") scopes.push_back({key, "Desktop", home.desktop, home.downloads, false});
         if (key == "downloads") scopes.push_back({key, "Downloads", home.downloads, home.downloads, false});
         if (key == "documents") scopes.push_back({key, "Documents", home.documents, home.documents, false});
-        if (key == "claude" && workspace) scopes.push_back({key, "CLAUDE workspace", *workspace, *workspace, true});
+        if ((key == "workspace" || key == stored::kEarlierWorkspaceScope) && workspace) {
+            scopes.push_back({"workspace", stored::kWorkspaceLabel, *workspace, *workspace, true});
+        }
     }
     return scopes;
 }
 
-std::vector<std::string> orgKindFolders(bool claude) {
-    const KindNames& kinds = claude ? kWorkspaceKinds : kHomeKinds;
+std::vector<std::string> orgKindFolders(bool workspace) {
+    const KindNames& kinds = workspace ? kWorkspaceKinds : kHomeKinds;
     return {kinds.video, kinds.image, kinds.doc, kOrgReview};
 }
 
-OrgClass orgClassify(std::string_view name, bool claude, std::string_view refText) {
+OrgClass orgClassify(std::string_view name, bool workspace, std::string_view refText) {
     const std::string ext = orgLower(orgSplitExtension(name).second);
     const unsigned sets = memberships(ext);
     if (lowerEndsWith(name, ".stem.mp4") || (sets & kMusic)) return stays("music");
     if (sets & kPartial) return stays("inprogress");
     if (sets & kArchive) return stays("archive");
-    if (claude) {
+    if (workspace) {
         if (linked(name, refText)) return stays("linked");
-        if ((sets & kWorkspace) || name.starts_with("_") || name == "CLAUDE.md") return stays("workspace");
+        if ((sets & kWorkspace) || name.starts_with("_") || name == stored::kWorkspaceNotes) return stays("workspace");
     }
-    const KindNames& kinds = claude ? kWorkspaceKinds : kHomeKinds;
+    const KindNames& kinds = workspace ? kWorkspaceKinds : kHomeKinds;
     if (sets & kVideo) return goes(kinds.video);
     if (sets & kImage) return goes(kinds.image);
     if (sets & kDoc) return goes(kinds.doc);

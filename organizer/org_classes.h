@@ -12,11 +12,11 @@
 namespace ostrel {
 
 struct OrgScope {
-    std::string key;             // "desktop", "downloads", "documents" or "claude"
+    std::string key;             // "desktop", "downloads", "documents" or "workspace"
     std::string label;           // the move record's "fromLabel"
     std::filesystem::path src;   // whose top level is scanned
     std::filesystem::path dest;  // where the kind folders are made
-    bool claude = false;         // the workspace, with its own rules and folder names
+    bool workspace = false;      // the workspace, with its own rules and folder names
 };
 
 // Lower-case extensions without the dot; membership is exact.
@@ -26,12 +26,13 @@ extern const OrgExtensions orgVideo, orgImage, orgDoc, orgMusic, orgArchive, org
 inline constexpr const char* kOrgReview = "🗂 To Review";
 
 // The scopes for the requested keys, in request order, repeats kept. Unknown
-// keys give nothing, and so does "claude" while there is no workspace.
+// keys give nothing, and so does "workspace" while there is no workspace;
+// an earlier page's "claude" is the workspace too.
 std::vector<OrgScope> orgScopes(const std::vector<std::string>& keys, const HomeFolders& home,
                                 const std::optional<std::filesystem::path>& workspace);
 
 // The folders a tidy of this kind of scope moves files into.
-std::vector<std::string> orgKindFolders(bool claude);
+std::vector<std::string> orgKindFolders(bool workspace);
 
 // Either a kind folder (with a note for the review folder) or the left key
 // that keeps the file where it is.
@@ -43,7 +44,7 @@ struct OrgClass {
 
 // Judges the file by its name. refText is the plan's reference text in its
 // composed form (orgRefText); a workspace file named in it is "linked".
-OrgClass orgClassify(std::string_view name, bool claude, std::string_view refText);
+OrgClass orgClassify(std::string_view name, bool workspace, std::string_view refText);
 
 // The name split at its last dot: ("a.tar", "gz"); ("README", ""), and a
 // leading or trailing dot gives no extension.

@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "base/files.h"
+#include "base/stored_names.h"
 #include "organizer/dir_listing.h"
 #include "organizer/org_text.h"
 
@@ -218,7 +219,8 @@ public:
         const auto* names = dir ? listings_.names(scope.src) : nullptr;
         if (!names) return;
         const Texts texts{scope.src.string(), scope.dest.string(),
-                          scope.claude ? std::string("CLAUDE/") : scope.dest.filename().string() + "/"};
+                          scope.workspace ? std::string(stored::kWorkspaceMovePrefix)
+                                          : scope.dest.filename().string() + "/"};
         auto judge = [&](const std::string& name, const std::optional<Look>& look) {
             return this->judge(scope, name, look);
         };
@@ -228,7 +230,7 @@ public:
                 ++left_[entry.verdict.left];
                 continue;
             }
-            OrgClass kind = orgClassify(*entry.name, scope.claude, refText_);
+            OrgClass kind = orgClassify(*entry.name, scope.workspace, refText_);
             addMove(scope, texts, *entry.name, std::move(*kind.folder), std::move(kind.note));
             if (plan_.moves.size() >= kOrgMoveLimit) return;
         }
@@ -250,7 +252,7 @@ private:
         if (look && S_ISLNK(look->mode)) return {Verdict::skip};
         if (look && S_ISDIR(look->mode)) return {Verdict::leave, leftIndex("folders")};
         if (look && look->modified > cutoff_) return {Verdict::leave, leftIndex("recent")};
-        const OrgClass kind = orgClassify(name, scope.claude, refText_);
+        const OrgClass kind = orgClassify(name, scope.workspace, refText_);
         if (kind.left) return {Verdict::leave, leftIndex(*kind.left)};
         return {Verdict::move};
     }
@@ -282,7 +284,7 @@ private:
 std::string orgRefText(const std::optional<fs::path>& workspace) {
     if (!workspace) return "";
     std::string joined;
-    for (const char* file : {"dashboards/command-center.html", "CLAUDE.md", "TASK-INBOX.md"}) {
+    for (const char* file : {stored::kDashboard, stored::kWorkspaceNotes, stored::kTaskInbox}) {
         auto text = readFile(*workspace / file, {.maxBytes = size_t(256) << 20});
         if (text && g_utf8_validate(text->data(), gssize(text->size()), nullptr)) joined += *text;
     }

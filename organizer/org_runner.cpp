@@ -305,7 +305,7 @@ public:
         for (const auto& scope : scopes) {
             Scope& s = scopes_.emplace_back(Scope{resolved(scope.src), {}, {}});
             const fs::path dest = resolved(scope.dest);
-            for (const auto& kind : orgKindFolders(scope.claude)) {
+            for (const auto& kind : orgKindFolders(scope.workspace)) {
                 s.kinds.push_back(resolved(scope.dest / kind));
                 if (!dest.empty()) s.folders.push_back(dest / kind);
             }
@@ -463,7 +463,8 @@ Json orgAnswer(const TidyRequest& request, const Clock& clock, const OrgMover& m
     if (request.op == "run" || request.op == "undo") {
         for (const auto& scope : request.scopes) {
             orgRemovePartialCopies(scope.src, listings);
-            for (const auto& kind : orgKindFolders(scope.claude)) orgRemovePartialCopies(scope.dest / kind, listings);
+            for (const auto& kind : orgKindFolders(scope.workspace))
+                orgRemovePartialCopies(scope.dest / kind, listings);
         }
     }
     if (request.op == "plan") return planAnswer(request, refText, clock);

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/geometry.h"
@@ -22,11 +24,22 @@ struct ClickShape {
 // full-screen windows included.
 enum class PanelLayer { AboveWindows, AboveFullScreen };
 
+// Whether the user is at the panel: the pointer on where it takes clicks,
+// the keyboard in it.
+struct PanelPresence {
+    bool pointer = false;
+    bool keyboard = false;
+    bool operator==(const PanelPresence&) const = default;
+};
+
 // The borderless, transparent, always-on-top companion window holding the web view.
 class Panel {
 public:
     virtual ~Panel() = default;
     virtual Rect frame() const = 0;
+    // How many of the panel's pixels a page pixel takes: the page is zoomed
+    // by the desktop's text scale, and the panel grows with it.
+    virtual double contentScale() const = 0;
     virtual void setFrame(const Rect& frame) = 0;
     // Shows the panel without taking keyboard focus.
     virtual void showWithoutFocus() = 0;
@@ -37,6 +50,14 @@ public:
     // Gives the keyboard back to the window that had it before takeKeyboard,
     // when it is still there and not minimised, and keeps the panel in front.
     virtual void returnKeyboard() = 0;
+    // Told on the main loop each time the pointer comes onto the panel's
+    // clickable areas or leaves them, or the keyboard comes or goes.
+    virtual void observePresence(std::function<void(PanelPresence)> changed) = 0;
 };
+
+class WebView;
+
+// Makes the panel showing that web view, hidden and click-through (Platform::makePanel).
+using PanelMaker = std::function<std::unique_ptr<Panel>(WebView& content, const Rect& frame)>;
 
 }  // namespace ostrel

@@ -16,7 +16,8 @@ public:
     // The primary monitor, or none when there is no monitor at all.
     virtual std::optional<Screen> primaryScreen() const = 0;
     virtual Point pointer() const = 0;
-    // Called on the main loop after monitors are added, removed, moved or resized.
+    // Called on the main loop after monitors are added, removed, moved or
+    // resized, and after the desktop's text scale changed.
     virtual void observeChanges(std::function<void()> onChange) = 0;
 };
 

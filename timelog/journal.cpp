@@ -6,12 +6,13 @@
 #include <algorithm>
 
 #include "base/files.h"
+#include "base/stored_names.h"
 #include "base/unique_fd.h"
 
 namespace ostrel {
 
 std::filesystem::path journalIn(const std::filesystem::path& workspace, const std::string& machineId) {
-    return workspace / "00_ADMIN" / "ostrel" / ("journal-" + machineId + ".jsonl");
+    return workspace / stored::kOstrelFolder / ("journal-" + machineId + ".jsonl");
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -43,6 +44,13 @@ bool flagOf(const Json& v) {
     return v.is_number() && v.get<double>() == 1.0;
 }
 
+// Whether a member name of the literal's length is the literal: a compare of
+// known length the compiler does in registers, for every member of every record.
+template <size_t N>
+bool named(std::string_view key, const char (&name)[N]) {
+    return std::memcmp(key.data(), name, N - 1) == 0;
+}
+
 // The members of a record that the digest reads; of two members with one
 // name the later counts. Texts view the reader's buffer and last until its
 // next read.
@@ -56,27 +64,27 @@ struct Record {
     void set(std::string_view key, const Value& v) {
         switch (key.size()) {
             case 2:
-                if (key == "id") id = textOf(v);
+                if (named(key, "id")) id = textOf(v);
                 break;
             case 3:
-                if (key == "due") due = textOf(v);
+                if (named(key, "due")) due = textOf(v);
                 break;
             case 4:
-                if (key == "name") name = textOf(v);
+                if (named(key, "name")) name = textOf(v);
                 break;
             case 5:
-                if (key == "title") title = textOf(v);
-                else if (key == "focus") focus = flagOf(v);
-                else if (key == "short") label = textOf(v);
+                if (named(key, "title")) title = textOf(v);
+                else if (named(key, "focus")) focus = flagOf(v);
+                else if (named(key, "short")) label = textOf(v);
                 break;
             case 6:
-                if (key == "column") column = textOf(v);
+                if (named(key, "column")) column = textOf(v);
                 break;
             case 7:
-                if (key == "project") project = textOf(v);
+                if (named(key, "project")) project = textOf(v);
                 break;
             case 8:
-                if (key == "priority") priority = textOf(v);
+                if (named(key, "priority")) priority = textOf(v);
                 break;
         }
     }
@@ -96,15 +104,16 @@ public:
         return r;
     }
 
-private:
     static std::optional<Record> fromFast(simdjson::dom::element doc) {
         simdjson::dom::object object;
         if (doc.get_object().get(object)) return std::nullopt;
         Record r;
-        for (auto [key, value] : object) r.set(key, value);
+        // The key length the parser noted beside the key: no read of the string buffer for it.
+        for (auto it = object.begin(); it != object.end(); ++it) r.set({it.key_c_str(), it.key_length()}, it.value());
         return r;
     }
 
+private:
     simdjson::dom::parser parser_;
     std::optional<Json> slow_;
 };
@@ -145,11 +154,11 @@ public:
     explicit DigestBuilder(std::chrono::system_clock::time_point now)
         : now_(now), cutoff_(localTime(now - kDueGrace, "%Y-%m-%d")) {}
 
-    void read(std::string_view line) {
-        line = trimBlanks(line);
-        if (!line.starts_with(kRecordOpening)) return;
-        while (line.ends_with(',')) line.remove_suffix(1);
-        auto record = reader_.read(line);
+    // A record line read on its own.
+    void read(std::string_view line) { take(reader_.read(line), line); }
+
+    // A record line as `record` gives it; its texts are needed only during the call.
+    void take(const std::optional<Record>& record, std::string_view line) {
         if (!record || !record->id) return;
         if (record->id->starts_with("proj-")) {
             projects_[std::string(*record->id)] = std::string(record->name.value_or(*record->id));
@@ -184,17 +193,18 @@ private:
         if (r.focus) {
             focus_.push_back(line);
         } else if (column == "doing" || priority == "critical" || priority == "high") {
-            offer({priorityRank(priority), std::string(r.due.value_or("")), line});
+            offer(priorityRank(priority), r.due.value_or(""), line);
         }
     }
 
     // Keeps the best candidates in rank order as they come, each after those
-    // it does not rank before: the file's order among equals.
-    void offer(Listed candidate) {
-        if (!candidate.due.empty() && candidate.due < cutoff_) return;
-        auto at = std::upper_bound(todo_.begin(), todo_.end(), candidate, ranksBefore);
-        if (at == todo_.end() && todo_.size() == kTodoMax) return;
-        todo_.insert(at, std::move(candidate));
+    // it does not rank before: the file's order among equals. Most candidates
+    // of a large board rank below a full list, so that is asked first.
+    void offer(int rank, std::string_view due, std::string_view line) {
+        if (!due.empty() && due < cutoff_) return;
+        Listed candidate{rank, std::string(due), line};
+        if (todo_.size() == kTodoMax && !ranksBefore(candidate, todo_.back())) return;
+        todo_.insert(std::upper_bound(todo_.begin(), todo_.end(), candidate, ranksBefore), std::move(candidate));
         if (todo_.size() > kTodoMax) todo_.pop_back();
     }
 
@@ -204,6 +214,89 @@ private:
     std::unordered_map<std::string, std::string> projects_;
     std::vector<std::string_view> focus_;
     std::vector<Listed> todo_;
+};
+
+// A record line: trimmed, its trailing commas dropped; none for any other line.
+std::optional<std::string_view> recordLine(std::string_view line) {
+    // Most lines of a board are markup: the first byte tells without trimming.
+    const auto first = static_cast<unsigned char>(line.empty() ? 0 : line.front());
+    if (first < 0x80 && first != '{' && first != ' ' && first != '\t') return std::nullopt;
+    line = trimBlanks(line);
+    if (!line.starts_with(kRecordOpening)) return std::nullopt;
+    while (line.ends_with(',')) line.remove_suffix(1);
+    return line;
+}
+
+bool onlyJsonSpace(std::string_view text) { return text.find_first_not_of(" \t\r") == std::string_view::npos; }
+
+// Parses the record lines as one stream of documents, one per line: a single
+// pass of the fast parser over all of them costs far less than one call per
+// line. A line counts only when a document starts at its start and ends in
+// it with nothing but white space after it: the stream sees the same bytes
+// from the same state as a parse of the line alone (a string never spans a
+// line break, which the parser refuses), so it reads the same record. Any
+// other line (one a document starts inside, or swallows, or where the stream
+// stops on an error) is read on its own, so malformed lines cost only time.
+class RecordStream {
+public:
+    explicit RecordStream(const std::vector<std::string_view>& lines) : lines_(lines) {
+#ifdef SIMDJSON_THREADS_ENABLED
+        // A thread of its own would cost more than the batches it overlaps.
+        parser_.threaded = false;
+#endif
+        size_t size = 0;
+        for (auto line : lines) size += line.size() + 1;
+        text_.reserve(size + simdjson::SIMDJSON_PADDING);
+        for (auto line : lines) {
+            starts_.push_back(text_.size());
+            text_.append(line).push_back('\n');
+        }
+    }
+
+    void readInto(DigestBuilder& digest) {
+        while (next_ < lines_.size()) {
+            if (readOn(digest) || next_ == lines_.size()) continue;
+            // Whatever stopped the stream lies within one batch ahead.
+            const size_t past = starts_[next_] + kBatchBytes;
+            while (next_ < lines_.size() && starts_[next_] < past) digest.read(lines_[next_++]);
+        }
+    }
+
+private:
+    // Streams from the next line until the text ends (true) or a document fails.
+    bool readOn(DigestBuilder& digest) {
+        const size_t base = starts_[next_];
+        simdjson::dom::document_stream docs;
+        if (parser_.parse_many(text_.data() + base, text_.size() - base, kBatchBytes).get(docs)) return false;
+        for (auto it = docs.begin(); it != docs.end(); ++it) {
+            simdjson::dom::element doc;
+            if ((*it).get(doc)) return false;
+            const size_t start = base + it.current_index();
+            while (next_ < lines_.size() && starts_[next_] < start) digest.read(lines_[next_++]);
+            if (next_ == lines_.size() || starts_[next_] != start) continue;
+            const std::string_view line = lines_[next_++];
+            const std::string_view source = it.source();
+            if (source.size() <= line.size() && onlyJsonSpace(line.substr(source.size()))) {
+                digest.take(RecordReader::fromFast(doc), line);
+            } else {
+                digest.read(line);
+            }
+        }
+        // A document cut short at the end is not an error to the stream.
+        while (next_ < lines_.size()) digest.read(lines_[next_++]);
+        return true;
+    }
+
+    // Large enough that a batch holds hundreds of records, small enough that
+    // the parser's buffers for it stay in the cache (and in the heap: at
+    // 512 KiB a batch the digest measured three times slower).
+    static constexpr size_t kBatchBytes = size_t(1) << 17;
+
+    const std::vector<std::string_view>& lines_;
+    std::vector<size_t> starts_;
+    std::string text_;
+    simdjson::dom::parser parser_;
+    size_t next_ = 0;
 };
 
 }  // namespace
@@ -220,14 +313,16 @@ std::string_view trimBlanks(std::string_view line) {
 }
 
 Json hqDigest(std::string_view dashboard, std::chrono::system_clock::time_point now) {
-    DigestBuilder digest(now);
+    std::vector<std::string_view> records;
     if (!simdjson::validate_utf8(dashboard.data(), dashboard.size())) dashboard = {};
     while (!dashboard.empty()) {
         const size_t end = dashboard.find('\n');
-        digest.read(dashboard.substr(0, end));
+        if (auto line = recordLine(dashboard.substr(0, end))) records.push_back(*line);
         if (end == std::string_view::npos) break;
         dashboard.remove_prefix(end + 1);
     }
+    DigestBuilder digest(now);
+    RecordStream(records).readInto(digest);
     return digest.finish();
 }
 

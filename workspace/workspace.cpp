@@ -5,13 +5,13 @@
 
 #include "base/files.h"
 #include "base/local_time.h"
+#include "base/stored_names.h"
 #include "timelog/time_log_merge.h"
 #include "workspace/hq_digest.h"
 
 namespace ostrel {
 namespace {
 
-constexpr const char* kLastSweepSeen = "lastSweepSeen";
 constexpr ReadLimits kDashboardLimit{.maxBytes = size_t(256) << 20};
 
 std::optional<std::filesystem::path> existing(const std::optional<std::string>& path) {
@@ -23,7 +23,7 @@ std::optional<std::filesystem::path> existing(const std::optional<std::string>& 
 // The dashboard's text; empty when there is none.
 std::string dashboardText(const std::optional<std::filesystem::path>& folder) {
     if (!folder) return {};
-    return readFile(*folder / "dashboards" / "command-center.html", kDashboardLimit).value_or("");
+    return readFile(*folder / stored::kDashboard, kDashboardLimit).value_or("");
 }
 
 // The note is one line of the user's inbox: the dashboard's id and title
@@ -44,7 +44,7 @@ std::string oneLine(std::string text) {
 
 std::optional<std::filesystem::path> organizerIn(const std::optional<std::filesystem::path>& folder) {
     if (!folder) return std::nullopt;
-    return *folder / "00_ADMIN" / "ostrel" / "organizer";
+    return *folder / stored::kOrganizerFolder;
 }
 
 std::optional<std::filesystem::path> FolderChoice::resolve() const {
@@ -52,15 +52,17 @@ std::optional<std::filesystem::path> FolderChoice::resolve() const {
     return existing(shipped);
 }
 
-Workspace::Workspace(Platform& platform, PageCalls& page) : platform_(platform), page_(page) {}
+Workspace::Workspace(MainLoop& loop, const Clock& clock, Settings& settings, Dialogs& dialogs, PageCalls& page)
+    : loop_(loop), clock_(clock), settings_(settings), dialogs_(dialogs), page_(page) {}
 
 void Workspace::start() {
-    tasksTimer_ = platform_.loop().every(std::chrono::milliseconds(600'000), [this] { refreshTasks(); });
-    sweepTimer_ = platform_.loop().every(std::chrono::milliseconds(60'000), [this] { readForPage({.sweep = true}); });
+    tasksTimer_ = loop_.every(std::chrono::milliseconds(600'000), [this] { refreshTasks(); });
+    sweepTimer_ = loop_.every(std::chrono::milliseconds(60'000), [this] { readForPage({.sweep = true}); });
 }
 
 FolderChoice Workspace::folderChoice() const {
-    return {platform_.settings().userString("claudeFolder"), platform_.settings().packageString("TavikClaudeFolder")};
+    return {settings_.userString(stored::kWorkspaceFolderChoice),
+            settings_.packageString(stored::kWorkspaceFolderInfo)};
 }
 
 std::optional<std::filesystem::path> Workspace::folderPath() const { return folderChoice().resolve(); }
@@ -68,7 +70,7 @@ std::optional<std::filesystem::path> Workspace::folderPath() const { return fold
 std::optional<std::filesystem::path> Workspace::organizerPath() const { return organizerIn(folderPath()); }
 
 std::string Workspace::hqDigestJson() const {
-    const Json digest = hqDigest(dashboardText(folderPath()), platform_.clock().now());
+    const Json digest = hqDigest(dashboardText(folderPath()), clock_.now());
     return writeJson(digest).value_or("null");
 }
 
@@ -82,8 +84,8 @@ void Workspace::refreshTasks() {
 // answer that comes after a newer one is dropped, so a slow read of an old
 // folder never replaces what the page has from the new one.
 void Workspace::readForPage(Wanted wanted) {
-    MainLoop& loop = platform_.loop();
-    loop.background([choice = folderChoice(), now = platform_.clock().now(), wanted, read = ++readsAsked_, &loop,
+    MainLoop& loop = loop_;
+    loop.background([choice = folderChoice(), now = clock_.now(), wanted, read = ++readsAsked_, &loop,
                      alive = std::weak_ptr<const bool>(alive_), this] {
         const auto folder = choice.resolve();
         std::optional<Json> digest;
@@ -106,10 +108,10 @@ void Workspace::readForPage(Wanted wanted) {
 }
 
 void Workspace::chooseFolder() {
-    auto folder = platform_.dialogs().chooseFolder(_("Choose your CLAUDE folder"),
-                                                   _("Pick the folder that contains dashboards/command-center.html"));
+    auto folder = dialogs_.chooseFolder(_("Choose your CLAUDE folder"),
+                                        _("Pick the folder that contains dashboards/command-center.html"));
     if (!folder) return;
-    if (!platform_.settings().setUserString("claudeFolder", folder->string())) {
+    if (!settings_.setUserString(stored::kWorkspaceFolderChoice, folder->string())) {
         g_debug("could not store the chosen folder");
         return;
     }
@@ -119,7 +121,7 @@ void Workspace::chooseFolder() {
 }
 
 std::string Workspace::doneNote(const std::string& id, const std::string& title) const {
-    const std::string stamp = localTime(platform_.clock().now(), "%Y-%m-%d %H:%M");
+    const std::string stamp = localTime(clock_.now(), "%Y-%m-%d %H:%M");
     return std::string(kDoneMark) + oneLine(id) + " \u2014 " + oneLine(title) + " (" + stamp + ")";
 }
 
@@ -133,7 +135,7 @@ void Workspace::pageReady() {
 
 std::optional<InboxSweep> newestSweep(const std::optional<std::filesystem::path>& organizer) {
     if (!organizer) return std::nullopt;
-    auto file = lastNamed(*organizer, "inbox-sweep-", ".json");
+    auto file = lastNamed(*organizer, stored::kSweepPrefix, ".json");
     if (!file) return std::nullopt;
     auto text = readFile(*file);
     auto sweep = text ? readJson(*text) : std::nullopt;
@@ -147,12 +149,12 @@ std::optional<InboxSweep> newestSweep(const std::optional<std::filesystem::path>
 // The newest sweep goes to the page once per page load, and again when a newer appears.
 void Workspace::offerSweep(const InboxSweep& sweep) {
     const std::string& name = sweep.name;
-    const auto previous = platform_.settings().userString(kLastSweepSeen);
+    const auto previous = settings_.userString(stored::kLastSweepSeen);
     bool isNew = false;
     if (previous == name) {
         if (sweepSent_) return;
     } else {
-        platform_.settings().setUserString(kLastSweepSeen, name);
+        settings_.setUserString(stored::kLastSweepSeen, name);
         isNew = previous.has_value();
     }
     // Marked before sending, so a failed send is not retried under the same name.

@@ -56,6 +56,9 @@
     this.restSent = null;  // the last "rest" message's text
     this.view = {
       card: null, mode: 'normal', hidden: false, bubble: null,
+      // The host's word on whether the user is in the panel: the pointer on
+      // what it draws, the keyboard in it.
+      inPanel: { pointer: false, keyboard: false },
       previewUntil: 0, whackAt: 0, dojoAt: 0,
       draft: null, error: '', lastBlock: null, lastLogged: false, summary: null, beltUp: null, taskDone: null,
       tidy: { phase: 'idle', scopes: null, result: null },
@@ -88,9 +91,11 @@
     return L.say(key, short, this.seed++);
   };
 
+  // The bubble's time runs on the block clock: a wall clock set back while
+  // it shows would keep it up for as long again.
   C.bubble = function (text, o) {
     o = o || {};
-    this.view.bubble = { text: text, tone: o.tone || 'calm', until: this.now() + (o.ms || BUBBLE_MS) };
+    this.view.bubble = { text: text, tone: o.tone || 'calm', until: this.mono() + (o.ms || BUBBLE_MS) };
     if (o.speak) this.send({ t: 'speak', text: text });
   };
 
@@ -430,7 +435,7 @@
     var m = this.see(), now = this.now(), v = this.view, s = this.state.session, render = false;
     if (v.mode === 'preview' && now >= v.previewUntil) { this.endPreview(); return; }
     if (v.mode === 'whack' && now - v.whackAt >= WHACK_MAX_MS) { this.whackDone(); render = true; }
-    if (v.bubble && now >= v.bubble.until) { v.bubble = null; render = true; }
+    if (v.bubble && m >= v.bubble.until) { v.bubble = null; render = true; }
     var b = s && s.block;
     if (b && b.phase === 'run' && b.pausedSince === null && this.focused(b, m) >= b.planned) {
       this.completeBlock(Math.min(m, b.t + b.pausedMs + b.planned));
@@ -455,7 +460,7 @@
     if (v.mode === 'preview') { at(v.previewUntil); at(second(v.previewUntil - now)); }
     if (v.mode === 'dojo' || v.mode === 'preview') at(now + BREATH_MS - (now - v.dojoAt) % BREATH_MS);
     if (v.mode === 'whack') at(v.whackAt + WHACK_MAX_MS);
-    if (v.bubble) at(v.bubble.until);
+    if (v.bubble) at(now + v.bubble.until - this.mono());
     if (b && b.phase === 'run' && b.pausedSince === null) {
       var ms = this.remaining(b, this.mono());
       at(now + ms); left(ms, v.card === 'block');
@@ -800,6 +805,22 @@
     this.emit('render');
   };
 
+  // At the coach's own panel the user is with the coach, not with the
+  // distraction in front: a card open, the pointer on the panel or the
+  // keyboard in it.
+  C.withCoach = function () {
+    var p = this.view.inPanel;
+    return !!this.view.card || p.pointer || p.keyboard;
+  };
+
+  // A step held back while the user was in the panel comes as they leave.
+  C.inPanel = function (p) {
+    if (!U.isObj(p)) return;
+    var was = this.withCoach();
+    this.view.inPanel = { pointer: p.pointer === true, keyboard: p.keyboard === true };
+    if (was && !this.withCoach()) this.coachActivity();
+  };
+
   C.openDojo = function () {
     if (this.view.mode === 'preview') { this.endPreview(); return; }
     if (this.view.mode === 'dojo') return;
@@ -879,9 +900,9 @@
       dirty = true;
     }
     var violation = R.check(rules, sample);
-    // At the coach's own card the user is with the coach, not the
-    // distraction in front: a step due then waits until the card closes.
-    var step = this.view.card ? null : R.escalate(b.esc, rules, now, violation, idle);
+    // A step due while the user is with the coach waits until they leave it,
+    // so no whack starts under the pointer or swallows a click on the card.
+    var step = this.withCoach() ? null : R.escalate(b.esc, rules, now, violation, idle);
     if (step) {
       b.nudges += 1;
       var vars = { what: violation.what, task: s.task ? s.task.title : I.t('your task') };
@@ -1133,7 +1154,7 @@
     return { activity: safe(C.activity), menu: safe(C.menu), hotkey: safe(C.hotkey), files: safe(C.files),
       hq: safe(C.hq), sweep: safe(C.sweep), notificationAction: safe(C.notificationAction), time: safe(C.time),
       folder: safe(C.folder), timeLogNotice: safe(C.timeLogNotice), sleep: safe(C.sleep), stateProblem: safe(C.stateProblem),
-      away: safe(C.away) };
+      away: safe(C.away), inPanel: safe(C.inPanel) };
   };
 
   return { Coach: Coach, PRACTICE_MINS: PRACTICE_MINS, PREVIEW_MS: PREVIEW_MS,

@@ -101,10 +101,10 @@
     return re.test(title);
   }
 
-  function appMatches(entry, app, bundle) {
+  function appMatches(entry, app, appId) {
     var e = entry.toLowerCase();
     var a = String(app || '').toLowerCase().trim();
-    var b = String(bundle || '').toLowerCase();
+    var b = String(appId || '').toLowerCase();
     if (a && a === e) return true;
     if (!b) return false;
     if (b === e) return true;
@@ -127,7 +127,7 @@
       }
     }
     for (i = 0; i < rules.apps.length; i++) {
-      if (appMatches(rules.apps[i], sample.app, sample.bundle)) {
+      if (appMatches(rules.apps[i], sample.app, sample.appId)) {
         return { kind: 'app', what: U.str(sample.app) || rules.apps[i] };
       }
     }

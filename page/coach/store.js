@@ -98,7 +98,11 @@
     if (U.isObj(v.prefs)) {
       s.prefs.mins = U.num(v.prefs.mins, 25, 1, 240);
       s.prefs.project = U.str(v.prefs.project);
-      if (Array.isArray(v.prefs.scopes)) s.prefs.scopes = v.prefs.scopes.filter(function (x) { return typeof x === 'string'; });
+      // Saves from before the workspace scope had its name call it "claude".
+      if (Array.isArray(v.prefs.scopes)) {
+        s.prefs.scopes = v.prefs.scopes.filter(function (x) { return typeof x === 'string'; })
+          .map(function (x) { return x === 'claude' ? 'workspace' : x; });
+      }
       s.prefs.projectMins = restoreProjectMins(v.prefs.projectMins);
     }
     if (Array.isArray(v.blocks)) s.blocks = v.blocks.map(restoreBlockRecord).filter(Boolean);

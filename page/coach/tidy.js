@@ -22,7 +22,7 @@
     { key: 'desktop', label: I.mark('Desktop'), hint: I.mark('gathered into Downloads') },
     { key: 'downloads', label: I.mark('Downloads') },
     { key: 'documents', label: I.mark('Documents') },
-    { key: 'claude', label: I.mark('Your workspace folder'), hint: I.mark('top level only') }
+    { key: 'workspace', label: I.mark('Your workspace folder'), hint: I.mark('top level only') }
   ];
 
   var PER_GROUP = 40;

@@ -911,17 +911,19 @@
   }
 
   // An opening card takes the keyboard: the chosen task, else its first
-  // control, else its title.
+  // control, else its title. Opened from the keyboard (a hot key, the tray,
+  // a key in the page) the control shows where the keyboard is; opened by a
+  // click it does not. Either way the ring is the one :focus-visible draws,
+  // so it moves with the focus and is never on two controls at once.
+  var pointedAt = -Infinity;
+  doc.addEventListener('pointerdown', function () { pointedAt = root.performance.now(); }, true);
   function focusOpened(card) {
     var first = card.focus === 'title' ? $('card-title') : els.card.querySelector('input[name=task]:checked') ||
       els.card.querySelector('input, select, textarea, .btn') || $('card-title');
+    var byPointer = root.performance.now() - pointedAt < 1000;
     setTimeout(function () {
       if (!first || !first.isConnected) return;
-      if (first.id !== 'card-title') {
-        first.classList.add('opened');
-        first.addEventListener('blur', function () { first.classList.remove('opened'); }, { once: true });
-      }
-      first.focus({ preventScroll: true });
+      first.focus({ preventScroll: true, focusVisible: !byPointer && first.id !== 'card-title' });
     }, 30);
   }
 
@@ -1093,7 +1095,7 @@
   els.corner.addEventListener('click', function () { coach.toggleCorner(); });
   els.bubble.addEventListener('click', function () { coach.dismissBubble(); });
 
-  // Typing needs the panel to be the key window; ask whenever a field is used.
+  // Typing needs the panel to have the keyboard focus; ask whenever a field is used.
   doc.addEventListener('pointerdown', function (e) {
     if (e.target.closest && e.target.closest('input, textarea, select, .card')) post({ t: 'key' });
   }, true);

@@ -92,7 +92,7 @@ test('the dojo hides the application in front only when it breaks a house rule',
     ['no sample yet', null, false],
     ['the user\'s own editor', sample(), false],
     ['a distracting site', youtube(), true],
-    ['a distracting application', sample({ app: 'Discord', bundle: 'com.discordapp.Discord' }), true],
+    ['a distracting application', sample({ app: 'Discord', appId: 'com.discordapp.Discord' }), true],
     ['a browser on a work page', youtube({ url: 'https://docs.example.org/', title: 'Docs' }), false]
   ];
   for (const [name, front, hide] of cases) {
@@ -288,6 +288,45 @@ test('coaching escalates one step a minute, never while idle', async (t) => {
     c.closeCard();
     assert.equal(host.of('speak').length, 1, 'the step held back comes as the card closes');
     assert.equal(c.state.session.block.nudges, 2);
+  });
+
+  // The pointer on the panel or the keyboard in it is the user with the
+  // coach: no step fires over them, and the one due comes as they leave.
+  await t.test('a step due while the user is in the panel waits until they leave it', () => {
+    for (const [how, at, away] of [
+      ['the pointer', { pointer: true, keyboard: false }, { pointer: false, keyboard: false }],
+      ['the keyboard', { pointer: false, keyboard: true }, { pointer: false, keyboard: false }],
+      ['both, the pointer leaving last', { pointer: true, keyboard: true }, { pointer: true, keyboard: false }]]) {
+      const host = running();
+      const c = host.coach;
+      c.activity(youtube());
+      c.inPanel(at);
+      host.clear();
+      for (let i = 0; i < 3 * 60; i++) { c.activity(youtube()); host.advance(1000); }
+      assert.deepEqual(host.types().filter((t) => ['speak', 'flash', 'whack'].includes(t)), [], `a step with ${how} in the panel`);
+      c.inPanel(away);
+      if (away.pointer) {
+        assert.equal(host.of('speak').length, 0, `a step while the pointer is still there (${how})`);
+        c.inPanel({ pointer: false, keyboard: false });
+      }
+      assert.equal(host.of('speak').length, 1, `the step held back comes as the user leaves (${how})`);
+      assert.equal(c.state.session.block.nudges, 2);
+    }
+  });
+
+  await t.test('a whack never starts while the pointer is on the panel', () => {
+    const host = running();
+    const c = host.coach;
+    // Three steps climbed; the fourth is the whack.
+    for (let i = 0; i < 2 * 60 + 1; i++) { c.activity(youtube()); host.advance(1000); }
+    assert.equal(c.state.session.block.nudges, 3);
+    c.inPanel({ pointer: true, keyboard: false });
+    host.clear();
+    for (let i = 0; i < 2 * 60; i++) { c.activity(youtube()); host.advance(1000); }
+    assert.equal(c.view.mode, 'normal');
+    assert.deepEqual(host.of('whack'), []);
+    c.inPanel({ pointer: false, keyboard: false });
+    assert.deepEqual(host.of('whack'), [{ t: 'whack', on: true }]);
   });
 
   await t.test('the spoken line names the distraction and the task', () => {
@@ -544,12 +583,12 @@ test('tidy requests keep the scopes the user looked at', () => {
   c.start();
   c.menu('tidy');
   assert.deepEqual(host.last('files'), { t: 'files', op: 'plan', scopes: ['desktop', 'downloads'] });
-  c.setScopes(['documents', 'claude', 'bogus']);
+  c.setScopes(['documents', 'workspace', 'bogus']);
   c.planTidy();
   c.files({ kind: 'plan', total: 0, moves: [], left: {} });
   assert.equal(c.view.tidy.phase, 'plan');
   c.runTidy();
-  assert.deepEqual(host.last('files'), { t: 'files', op: 'run', scopes: ['documents', 'claude'] });
+  assert.deepEqual(host.last('files'), { t: 'files', op: 'run', scopes: ['documents', 'workspace'] });
   c.files({ kind: 'run', moved: [], failed: [], left: {}, report: '/w/r.md', reportPath: '/w/r.md' });
   c.openReport(c.view.tidy.result.report);
   assert.deepEqual(host.last('openfile'), { t: 'openfile', path: '/w/r.md' });
@@ -641,7 +680,7 @@ test('the page\'s global object survives a failing call', () => {
   const host = fakeHost();
   host.coach.start();
   const bridge = host.coach.bridge();
-  assert.deepEqual(Object.keys(bridge).sort(), ['activity', 'away', 'files', 'folder', 'hotkey', 'hq', 'menu', 'notificationAction', 'sleep', 'stateProblem', 'sweep', 'time', 'timeLogNotice']);
+  assert.deepEqual(Object.keys(bridge).sort(), ['activity', 'away', 'files', 'folder', 'hotkey', 'hq', 'inPanel', 'menu', 'notificationAction', 'sleep', 'stateProblem', 'sweep', 'time', 'timeLogNotice']);
   const err = console.error; console.error = () => {};
   try {
     host.coach.menu = () => { throw new Error('boom'); };
@@ -650,7 +689,7 @@ test('the page\'s global object survives a failing call', () => {
   assert.doesNotThrow(() => {
     bridge.activity(null); bridge.files('nonsense'); bridge.hq('not json'); bridge.sweep(7, 'x');
     bridge.notificationAction(null); bridge.time(3); bridge.folder('x'); bridge.timeLogNotice('x');
-    bridge.sleep('x'); bridge.stateProblem(null);
+    bridge.sleep('x'); bridge.stateProblem(null); bridge.inPanel('x');
   });
 });
 

@@ -61,11 +61,11 @@ export function reload(host, after, opts = {}) {
   return fakeHost({ hq, time, boot, t0: host.now + after, m0: opts.bootId ? 1000 : host.mono + after, ...opts });
 }
 
-// Samples as the host sends them on Linux: "bundle" is the application id.
-export const sample = (o = {}) => ({ app: 'Text Editor', bundle: 'org.gnome.TextEditor', url: '', title: 'notes.txt',
+// Samples as the host sends them.
+export const sample = (o = {}) => ({ app: 'Text Editor', appId: 'org.gnome.TextEditor', url: '', title: 'notes.txt',
   browser: false, scrollStreak: 0, idle: 0, ...o });
 
-export const youtube = (o = {}) => sample({ app: 'Firefox', bundle: 'org.mozilla.firefox', url: 'https://www.youtube.com/watch?v=x',
+export const youtube = (o = {}) => sample({ app: 'Firefox', appId: 'org.mozilla.firefox', url: 'https://www.youtube.com/watch?v=x',
   title: 'Cats - YouTube', browser: true, ...o });
 
 export const hq = { asOf: T0, focus: [

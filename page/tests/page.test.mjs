@@ -98,7 +98,7 @@ test('a block survives a reload and coaching reaches the host', opts, () => {
   const now = Date.now();
   const boot = { v: 1, welcomed: true, session: { since: now - 60000, task: { title: 'Essay' }, project: 'w', mins: 25,
     block: { phase: 'run', s: now - 60000, planned: 25 * 60000 } } };
-  const r = load({ boot, script: `TAVIK.activity({app:'Steam',bundle:'steam',url:'',title:'',browser:false,scrollStreak:0,idle:0})` });
+  const r = load({ boot, script: `TAVIK.activity({app:'Steam',appId:'steam',url:'',title:'',browser:false,scrollStreak:0,idle:0})` });
   assert.deepEqual(r.errors, []);
   const types = r.posted.map((m) => m.t);
   assert.ok(!types.includes('timelog'));
@@ -112,7 +112,7 @@ test('during the whack the page reports where the leaping tavik is, and only tha
   const block = { phase: 'run', s: now - 300000, planned: 25 * 60000, esc: { level: 3, lastStepAt: now - 120000 } };
   const boot = { v: 1, welcomed: true, session: { since: now - 300000, task: { title: 'Essay' }, mins: 25, block } };
   const r = load({ boot, size: '1280,800',
-    script: `TAVIK.activity({app:'Steam',bundle:'steam',url:'',title:'',browser:false,scrollStreak:0,idle:0})` });
+    script: `TAVIK.activity({app:'Steam',appId:'steam',url:'',title:'',browser:false,scrollStreak:0,idle:0})` });
   assert.deepEqual(r.errors, []);
   const start = r.posted.findIndex((m) => m.t === 'whack' && m.on);
   assert.ok(start >= 0, 'the whack began');

@@ -8,7 +8,7 @@ const R = load('rules');
 test('a damaged save loses only what is damaged', () => {
   const s = S.restore({
     v: 1, corner: 'left', rules: { sites: ['a.com'], idleLimit: 'x' },
-    prefs: { mins: 9000, project: 5, scopes: ['desktop', 7] },
+    prefs: { mins: 9000, project: 5, scopes: ['desktop', 7, 'claude'] },
     blocks: [{ s: T0, e: T0 + 25 * MIN, p: 'web', focused: 25 * MIN, completed: true }, { s: 'bad' }, null],
     carry: { focused: 3, blocks: -1, projects: { web: 5, bad: 'x' }, days: [] },
     session: { since: T0, task: { title: 'Essay', id: 't9', hq: true }, block: { phase: 'run', s: T0, planned: 25 * MIN, esc: 'x' } },
@@ -19,7 +19,7 @@ test('a damaged save loses only what is damaged', () => {
   assert.equal(s.rules.idleLimit, R.DEFAULTS.idleLimit);
   assert.equal(s.prefs.mins, 240);
   assert.equal(s.prefs.project, '');
-  assert.deepEqual(s.prefs.scopes, ['desktop']);
+  assert.deepEqual(s.prefs.scopes, ['desktop', 'workspace']);  // an earlier save's name for the workspace
   assert.equal(s.blocks.length, 1);
   assert.deepEqual(s.carry, { focused: 3, blocks: 0, projects: { web: 5 }, days: {} });
   assert.equal(s.session.block.phase, 'run');

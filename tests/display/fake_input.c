@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 #include <wayland-client.h>
 
 #include "fake-input-client.h"
@@ -49,7 +50,10 @@ int main(int argc, char** argv) {
         org_kde_kwin_fake_input_pointer_motion_absolute(fake, wl_fixed_from_int(atoi(argv[2])),
                                                         wl_fixed_from_int(atoi(argv[3])));
         wl_display_roundtrip(display);
+        usleep(100000);
         org_kde_kwin_fake_input_button(fake, left, 1);
+        wl_display_roundtrip(display);
+        usleep(50000);
         org_kde_kwin_fake_input_button(fake, left, 0);
     } else {
         fprintf(stderr, "unknown command %s\n", argv[1]);

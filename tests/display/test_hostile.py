@@ -12,7 +12,7 @@ from focus_support import EFFECTS_PAGE, FocusTest
 
 class FifosInsteadOfFiles(FocusTest):
     def test_the_app_starts_answers_and_quits_within_two_seconds(self):
-        work = os.path.join(self.session.tmp, "claude")
+        work = os.path.join(self.session.tmp, "workspace")
         sweeps = os.path.join(work, "00_ADMIN", "ostrel", "organizer")
         os.makedirs(os.path.join(work, "dashboards"))
         os.makedirs(sweeps)

@@ -179,7 +179,11 @@ def gnome_test():
             os.makedirs(os.path.dirname(state), exist_ok=True)
             with open(state, "w") as f:
                 json.dump(WELCOMED, f)
-            app, panel = self.start_ostrel(os.path.abspath(bundled_page()), OSTREL_PAGE_AWAY_SECONDS=AWAY_AFTER)
+            # The shell is the class's: the other tests in it keep their page.
+            stays = self.gnome.env["OSTREL_PAGE_AWAY_SECONDS"]
+            self.addCleanup(self.gnome.env.update, OSTREL_PAGE_AWAY_SECONDS=stays)
+            self.gnome.env["OSTREL_PAGE_AWAY_SECONDS"] = AWAY_AFTER
+            app, panel = self.start_ostrel()
             talk = Conversation(app)
             talk.wait("rest", "the page to say it only rests", quiet=True)
             x, y, w, h = panel["rect"]

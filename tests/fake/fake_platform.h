@@ -214,6 +214,7 @@ public:
     FakePanel(WebView& content, const Rect& frame, EventLog& log) : content(&content), frame_(frame), log_(log) {}
 
     Rect frame() const override { return frame_; }
+    double contentScale() const override { return scale; }
     void setFrame(const Rect& frame) override;
     void showWithoutFocus() override;
     void setClickShape(const ClickShape& shape) override;
@@ -226,9 +227,13 @@ public:
         layer = to;
     }
     void returnKeyboard() override { log_.push_back("returnKeyboard"); }
+    void observePresence(std::function<void(PanelPresence)> changed) override { presenceChanged = std::move(changed); }
 
     WebView* content;
+    // What the window system would say as the pointer or the keyboard comes and goes.
+    std::function<void(PanelPresence)> presenceChanged;
     PanelLayer layer = PanelLayer::AboveWindows;
+    double scale = 1;  // the desktop's text scale, as the web view zooms the page
     bool shown = false;
     std::vector<ClickShape> shapes;
     int keyboardTakes = 0;
@@ -246,7 +251,7 @@ public:
     MainLoop& loop() override { return mainLoop; }
     const Clock& clock() const override { return fakeClock; }
     Screens& screens() override { return screenList; }
-    Settings& settings() override { return *activeSettings; }
+    Settings& settings() override { return fakeSettings; }
     Desktop& desktop() override { return services; }
     HomeFolders homeFolders() const override { return home; }
     std::unique_ptr<WebView> makeWebView(WebViewConfig config) override;
@@ -280,7 +285,6 @@ public:
     FakeMainLoop mainLoop{log};
     FakeScreens screenList{log};
     FakeSettings fakeSettings;
-    Settings* activeSettings = &fakeSettings;  // a test may put real file settings here
     FakeDesktop services{log};
     // A home of the test's own; the folders themselves are made by the tests that need them.
     HomeFolders home{temp / "home" / "Desktop", temp / "home" / "Downloads", temp / "home" / "Documents"};

@@ -141,6 +141,21 @@ INSTANTIATE_TEST_SUITE_P(
                           R"({"id":"t2","title":"B","column":"doing","n":-1.5e300,"m":[1e-400]},)",
                           R"({"id":"t3","title":"C","column":"doing","n":01},)"}),
                    "", "t1,t2"},
+        DigestCase{"ALineThatRunsIntoTheNextSpoilsOnlyItself",
+                   lines({R"({"id":"t1","title":"A","column":"doing","x":)",
+                          R"({"id":"t2","title":"B","column":"doing"}})", R"({"id":"t3","title":"C","title":)",
+                          task("t4", doing),
+                          R"({"id":"t5","title":"E","column":"doing"},{"id":"t6","title":"F","column":"doing"})",
+                          R"({"id":"t7","title":"G","column":"doing"} {"id":"t8"})", task("t9", doing)}),
+                   "", "t4,t9"},
+        DigestCase{"AStringThatRunsOnSpoilsOnlyItsLine",
+                   lines({R"({"id":"t1","title":"A","note":"unclosed)", task("t2", doing),
+                          "{\"id\":\"t3\",\"title\":\"raw\ttab\",\"column\":\"doing\"}", task("t4", doing)}),
+                   "", "t2,t4"},
+        DigestCase{"LastLineCutShort", lines({task("t1", doing)}) + R"({"id":"t2","title":"B","column":"doing")", "",
+                   "t1"},
+        DigestCase{"LastLineWithABrokenTail", task("t1", doing) + "\n" + R"({"id":"t2","title":"B"} {"x":1,})", "",
+                   "t1"},
         DigestCase{"NulOutsideARecord", std::string("<p>\0</p>\n", 9) + task("t1", doing) + "\n", "", "t1"},
         DigestCase{"NotUTF8", lines({task("t1", doing), "<p>\xff</p>"}), "", ""},
         DigestCase{"TwoRecordsWithOneIdBothAppear",
@@ -160,6 +175,29 @@ TEST(HQDigest, KeepsAtMostFourteenAfterRanking) {
     EXPECT_EQ(ids(hqDigest(candidates(14), kNow)["todo"]), "t0,t1,t2,t3,t4,t5,t6,t8,t9,t10,t11,t12,t13,t7");
     EXPECT_EQ(ids(hqDigest(candidates(15), kNow)["todo"]), "t0,t1,t2,t3,t4,t5,t6,t8,t9,t10,t11,t12,t13,t14")
         << "the one ranked last is left out";
+}
+
+// Far more lines than the reader takes at once, with malformed ones among
+// them and one record larger than all the rest: each line counts as it would
+// alone, wherever it falls.
+TEST(HQDigest, ALargeBoardCountsEachLineAsItWouldAlone) {
+    std::string text;
+    std::string expected;
+    for (int i = 0; i < 6000; ++i) {
+        const std::string id = "t" + std::to_string(i);
+        const Json focus = {{"focus", true}};
+        if (i % 997 == 0) {
+            text += R"({"id":")" + id + R"(","title":"cut)" + "\n";
+            continue;
+        }
+        if (i % 1499 == 0) {
+            text += R"({"id":")" + id + R"(","title":"A","focus":true,"n":1e999},)" + "\n";
+            continue;
+        }
+        text += (i == 3000 ? task(id, {{"focus", true}, {"note", std::string(300'000, 'x')}}) : task(id, focus)) + "\n";
+        expected += (expected.empty() ? "" : ",") + id;
+    }
+    EXPECT_EQ(ids(hqDigest(text, kNow)["focus"]), expected);
 }
 
 TEST(HQDigest, TasksCarryTheirFieldsAndFocusTasksTheirProjectName) {

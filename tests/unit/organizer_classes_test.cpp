@@ -16,13 +16,13 @@ namespace fs = std::filesystem;
 
 struct ClassCase {
     const char* name;
-    bool claude;
+    bool workspace;
     const char* folder;  // null when the file stays
     const char* noteOrLeft;
 };
 
 std::ostream& operator<<(std::ostream& out, const ClassCase& c) {
-    return out << c.name << (c.claude ? " in the workspace" : " at home");
+    return out << c.name << (c.workspace ? " in the workspace" : " at home");
 }
 
 const char* kRef = "<a href=\"plan.pdf\">Plan</a> see Notes/Board.key and CLAUDE.md, café.txt";
@@ -31,7 +31,7 @@ class ClassifyTable : public ::testing::TestWithParam<ClassCase> {};
 
 TEST_P(ClassifyTable, DecidesByNameAlone) {
     const auto& c = GetParam();
-    const OrgClass got = orgClassify(c.name, c.claude, *orgNFC(kRef));
+    const OrgClass got = orgClassify(c.name, c.workspace, *orgNFC(kRef));
     if (c.folder) {
         EXPECT_EQ(got.folder, c.folder);
         EXPECT_EQ(got.note, c.noteOrLeft);
@@ -116,21 +116,22 @@ TEST(OrgLower, IgnoresATurkishLocale) {
 
 TEST(OrgScopes, FollowTheRequestAndGatherTheDesktopIntoDownloads) {
     const HomeFolders home{"/h/Desk", "/h/Down", "/h/Docs"};
-    const auto scopes = orgScopes({"documents", "desktop", "Desktop", "claude", "bogus", "desktop"}, home,
+    const auto scopes = orgScopes({"documents", "desktop", "Desktop", "workspace", "bogus", "desktop", "claude"}, home,
                                   fs::path("/w"));
-    ASSERT_EQ(scopes.size(), 4u);
+    ASSERT_EQ(scopes.size(), 5u);
     EXPECT_EQ(scopes[0].label, "Documents");
     EXPECT_EQ(scopes[0].dest, "/h/Docs");
     EXPECT_EQ(scopes[1].label, "Desktop");
     EXPECT_EQ(scopes[1].src, "/h/Desk");
     EXPECT_EQ(scopes[1].dest, "/h/Down");
-    EXPECT_EQ(scopes[2].key, "claude");
+    EXPECT_EQ(scopes[2].key, "workspace");
     EXPECT_EQ(scopes[2].label, "CLAUDE workspace");
-    EXPECT_TRUE(scopes[2].claude);
+    EXPECT_TRUE(scopes[2].workspace);
     EXPECT_EQ(scopes[2].dest, "/w");
     EXPECT_EQ(scopes[3].key, "desktop") << "a key named twice is scanned twice";
+    EXPECT_EQ(scopes[4].key, "workspace") << "an earlier page's name for the workspace";
 
-    EXPECT_TRUE(orgScopes({"claude"}, home, std::nullopt).empty());
+    EXPECT_TRUE(orgScopes({"workspace"}, home, std::nullopt).empty());
 }
 
 TEST(HomeFolders, FallBackForUnsetRelativeOrSwitchedOffFolders) {

@@ -141,13 +141,13 @@ TEST_F(PlanTest, AKeyListedTwiceFindsItsOwnDestinationsClaimed) {
     EXPECT_EQ(member(p, "from")[0], member(p, "from")[2]);
 }
 
-TEST_F(PlanTest, TheWorkspaceKeepsItsOwnFilesAndLabelsEveryMoveClaude) {
+TEST_F(PlanTest, TheWorkspaceKeepsItsOwnFilesAndLabelsEveryMoveAsTheWorkspace) {
     file(work() / "CLAUDE.md", "see plan.pdf");
     file(work() / "plan.pdf");
     file(work() / "clip.mov");
     file(work() / "tool.py");
     fs::create_directories(work() / "00_ADMIN");
-    const auto p = orgPlan(orgScopes({"claude"}, {}, work()), orgRefText(work()), now);
+    const auto p = orgPlan(orgScopes({"workspace"}, {}, work()), orgRefText(work()), now);
     EXPECT_EQ(member(p, "to"), (std::vector<std::string>{"CLAUDE/🎬 Videos"}));
     EXPECT_EQ(p.moves[0].fromLabel, "CLAUDE workspace");
     EXPECT_EQ(p.left, (std::map<std::string, int>{{"folders", 1}, {"linked", 1}, {"workspace", 2}}));
@@ -167,10 +167,10 @@ TEST_F(PlanTest, TheReferenceTextJoinsThreeFilesAndSkipsWhatIsNotText) {
 TEST_F(PlanTest, MissingFoldersAndNamesThatAreNotUTF8AddNothing) {
     file(docs() / "bad\xff.pdf");
     file(temp / "Caf\xe9" / "a.pdf");
-    const auto p = plan({"documents", "desktop", "claude"});
+    const auto p = plan({"documents", "desktop", "workspace"});
     EXPECT_TRUE(p.moves.empty());
     EXPECT_TRUE(p.left.empty());
-    const auto latin1 = orgPlan(orgScopes({"claude"}, {}, temp / "Caf\xe9"), "", now);
+    const auto latin1 = orgPlan(orgScopes({"workspace"}, {}, temp / "Caf\xe9"), "", now);
     EXPECT_TRUE(latin1.moves.empty()) << "a folder whose path is not UTF-8 could not be recorded";
 }
 

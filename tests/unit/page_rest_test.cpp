@@ -40,7 +40,7 @@ TEST(AwayInTest, ThePageIsBackALittleBeforeItIsDue) {
 }
 
 TEST(CallWhileAwayTest, OnlyNewsForTheUserBringsThePageBack) {
-    for (const char* kept : {"TAVIK.activity", "TAVIK.hq", "TAVIK.time", "TAVIK.sleep"}) {
+    for (const char* kept : {"TAVIK.activity", "TAVIK.hq", "TAVIK.time", "TAVIK.sleep", "TAVIK.inPanel"}) {
         EXPECT_EQ(callWhileAway(kept), CallAway::Keep) << kept;
     }
     for (const char* wakes : {"TAVIK.menu", "TAVIK.hotkey", "TAVIK.sweep", "TAVIK.notificationAction", "TAVIK.files",

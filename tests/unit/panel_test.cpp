@@ -58,6 +58,16 @@ INSTANTIATE_TEST_SUITE_P(
                   {-440, 44, 440, 740}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The page is laid out for the panel's size in its own pixels, so the panel
+// grows with the text scale, and again when the desktop changes it.
+TEST_F(PlacePanelTest, GrowsWithTheTextScale) {
+    launch();
+    EXPECT_EQ(platform.panel->frame(), (Rect{1480, 310, 440, 740}));
+    platform.panel->scale = 2;
+    platform.screenList.change();
+    EXPECT_EQ(platform.panel->frame(), (Rect{1040, 0, 880, 1050}));
+}
+
 TEST_F(PlacePanelTest, NoScreenLeavesThePanelWhereItIs) {
     launch();
     const Rect before = platform.panel->frame();
@@ -187,6 +197,28 @@ TEST_F(ClickThroughTest, EveryMoveGivesTheShapeAgain) {
     platform.screenList.list = {Screen{{0, 0, 1280, 800}, {0, 0, 1280, 760}}};
     platform.screenList.change();
     EXPECT_EQ(applied().size(), before + 2);
+}
+
+// The page holds its nudges while the user is in the panel, so it hears of
+// each change, and a page loaded again hears where the user is at its start.
+TEST_F(ClickThroughTest, TheUserInThePanelReachesThePageAndEachNewPageHearsItAgain) {
+    launch();
+    const std::string prefix = "window.TAVIK&&TAVIK.inPanel(";
+    const auto calls = [&] {
+        std::vector<Json> out;
+        for (const std::string& call : platform.web->evaluated)
+            if (call.rfind(prefix, 0) == 0)
+                out.push_back(Json::parse(call.substr(prefix.size(), call.size() - prefix.size() - 1)));
+        return out;
+    };
+    const auto at = [](bool pointer, bool keyboard) { return Json{{"pointer", pointer}, {"keyboard", keyboard}}; };
+    post({{"t", "ready"}});
+    EXPECT_TRUE(calls().empty()) << "a page starts with the user out of the panel";
+    platform.panel->presenceChanged({true, false});
+    platform.panel->presenceChanged({true, true});
+    platform.panel->presenceChanged({false, true});
+    post({{"t", "ready"}});
+    EXPECT_EQ(calls(), (std::vector<Json>{at(true, false), at(true, true), at(false, true), at(false, true)}));
 }
 
 TEST_F(ClickThroughTest, NothingBeforeThePanelExists) {

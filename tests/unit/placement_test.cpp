@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/placement.h"
+#include "panel/placement.h"
 
 namespace ostrel {
 namespace {
@@ -17,17 +17,23 @@ TEST(Placement, CornerFrameSitsOnTheWorkAreasBottomEdge) {
     struct Case {
         Screen screen;
         const char* corner;
+        double scale;
         Rect frame;
     };
+    const Screen small{{0, 0, 1024, 600}, {0, 24, 1024, 576}};
     for (const Case& c : {
-             Case{kPrimary, "br", {4480 - kPanelW, 2520 - kPanelH, kPanelW, kPanelH}},
-             Case{kPrimary, "bl", {1920, 2520 - kPanelH, kPanelW, kPanelH}},
-             Case{kLeft, "br", {1920 - kPanelW, 2480 - kPanelH, kPanelW, kPanelH}},
-             Case{kLeft, "anything", {1920 - kPanelW, 2480 - kPanelH, kPanelW, kPanelH}},
+             Case{kPrimary, "br", 1, {4480 - kPanelW, 2520 - kPanelH, kPanelW, kPanelH}},
+             Case{kPrimary, "bl", 1, {1920, 2520 - kPanelH, kPanelW, kPanelH}},
+             Case{kLeft, "br", 1, {1920 - kPanelW, 2480 - kPanelH, kPanelW, kPanelH}},
+             Case{kLeft, "anything", 1, {1920 - kPanelW, 2480 - kPanelH, kPanelW, kPanelH}},
              // A work area lower than the panel: the panel shrinks to it.
-             Case{Screen{{0, 0, 1024, 600}, {0, 24, 1024, 576}}, "bl", {0, 24, kPanelW, 576}},
+             Case{small, "bl", 1, {0, 24, kPanelW, 576}},
+             // Large text zooms the page: the panel grows with it, up to the work area's edges.
+             Case{kPrimary, "br", 1.5, {4480 - 660, 2520 - 1110, 660, 1110}},
+             Case{kPrimary, "bl", 2, {1920, 1120, 880, 1400}},
+             Case{small, "br", 2.5, {0, 24, 1024, 576}},
          }) {
-        EXPECT_EQ(cornerFrame(c.screen, c.corner), c.frame) << c.corner << " " << c.screen.frame.x;
+        EXPECT_EQ(cornerFrame(c.screen, c.corner, c.scale), c.frame) << c.corner << " " << c.scale;
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "base/file_settings.h"
 #include "platform/linux/common/gobject_ptr.h"
+#include "platform/linux/common/session.h"
 #include "platform/platform.h"
 
 namespace ostrel::linux_desktop {
@@ -22,8 +23,10 @@ std::unique_ptr<Screens> makeScreens();
 std::unique_ptr<Desktop> makeDesktop();
 std::unique_ptr<WebView> makeWebView(WebViewConfig config);
 GtkWidget* widgetOf(WebView& view);
-// A rectangle the page reports, in CSS pixels, in the panel's own (GDK
-// logical) pixels: WebKit zooms the whole page by the desktop's text scale.
+// How many of the panel's own (GDK logical) pixels a CSS pixel of the page
+// takes: WebKit zooms the whole page by the desktop's text scale.
+double contentScale(GtkWidget* content);
+// A rectangle the page reports, in CSS pixels, in the panel's own pixels.
 Rect inPanelPixels(GtkWidget* content, const Rect& css);
 // Picks how the web view draws, before GTK or WebKit start: on a machine
 // without a GPU, painting on the CPU rather than GL through llvmpipe.
@@ -32,6 +35,31 @@ void chooseWebRendering();
 void makeTransparent(GtkWidget* window);
 // Clears the window to transparent before its child draws.
 void clearOnDraw(GtkWidget* window);
+// Follows the pointer onto a panel's window and off it (where the window
+// takes clicks: its input shape decides) and the keyboard into it and out.
+class PresenceWatch {
+public:
+    explicit PresenceWatch(GtkWidget* window);
+    ~PresenceWatch();
+    PresenceWatch(const PresenceWatch&) = delete;
+    PresenceWatch& operator=(const PresenceWatch&) = delete;
+    void observe(std::function<void(PanelPresence)> changed) { changed_ = std::move(changed); }
+
+private:
+    static constexpr guint kSettle = 300;  // ms a departure must last to count
+
+    static gboolean crossed(GtkWidget*, GdkEventCrossing* event, PresenceWatch* self);
+    static void focusChanged(GObject*, GParamSpec*, PresenceWatch* self);
+    static gboolean settled(gpointer data);
+    void update(PanelPresence now);
+    void tell();
+
+    GtkWidget* window_;
+    PanelPresence now_;   // as the window system last said
+    PanelPresence told_;  // as last told
+    guint settle_ = 0;    // the wait before a departure is told
+    std::function<void(PanelPresence)> changed_;
+};
 // What is left of a flash started at `start` (monotonic µs) that fades over `fade`: 1 to 0, then below.
 double fadeLeft(gint64 start, std::chrono::milliseconds fade);
 // The Flatpak id of a sandboxed process; none for one outside a sandbox.
@@ -59,7 +87,8 @@ std::unique_ptr<SleepWatch> makeSleepWatch();
 std::unique_ptr<Menus> makeMenus(const std::filesystem::path& iconDir);
 void attachShortcuts(Menus& menus, GtkWidget* webView);
 std::unique_ptr<Dialogs> makeDialogs();
-std::unique_ptr<Accessibility> makeAccessibility();
+// GNOME keeps the switch in its own settings, on Wayland and on X11.
+std::unique_ptr<Accessibility> makeAccessibility(Session session);
 // Finds the accessibility bus once for GTK and WebKit, before either asks:
 // both ask the session bus and wait for long. Where nothing answers in
 // time, they are given an address that fails at once.

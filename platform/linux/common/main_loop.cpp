@@ -1,4 +1,4 @@
-// The GLib main loop: timers, the main queue and a background pool.
+// The GLib main loop: timers, work posted to the main context from any thread, and a background pool.
 #include <glib.h>
 #include <unistd.h>
 

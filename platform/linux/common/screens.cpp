@@ -28,6 +28,7 @@ public:
     ~GdkScreens() override {
         if (watching_) {
             g_signal_handlers_disconnect_by_data(gdk_display_get_default_screen(display_), this);
+            g_signal_handlers_disconnect_by_data(gtk_settings_get_default(), this);
             gdk_window_remove_filter(gdk_get_default_root_window(), &GdkScreens::rootEvent, this);
         }
     }
@@ -53,7 +54,8 @@ public:
         return {double(x), double(y)};
     }
 
-    // Monitors and, for panels and docks that come and go, the work area.
+    // Monitors and, for panels and docks that come and go, the work area;
+    // and the text scale, which the panel's size follows.
     void observeChanges(std::function<void()> onChange) override {
         onChange_ = std::move(onChange);
         if (watching_) return;
@@ -61,6 +63,8 @@ public:
         GdkScreen* screen = gdk_display_get_default_screen(display_);
         g_signal_connect_swapped(screen, "monitors-changed", G_CALLBACK(&GdkScreens::changed), this);
         g_signal_connect_swapped(screen, "size-changed", G_CALLBACK(&GdkScreens::changed), this);
+        g_signal_connect_swapped(gtk_settings_get_default(), "notify::gtk-xft-dpi", G_CALLBACK(&GdkScreens::changed),
+                                 this);
         if (GDK_IS_X11_DISPLAY(display_)) {
             workarea_ = gdk_x11_get_xatom_by_name_for_display(display_, "_NET_WORKAREA");
             GdkWindow* root = gdk_get_default_root_window();

@@ -51,18 +51,6 @@ WebKitWebContext* pageContext() {
     return context;
 }
 
-// Panel pixels to a CSS pixel of the page in the web view (inPanelPixels).
-double cssScale(GtkWidget* web) {
-    auto* view = WEBKIT_WEB_VIEW(web);
-    double scale = webkit_web_view_get_zoom_level(view);
-    int dpi = 0;
-    g_object_get(gtk_widget_get_settings(web), "gtk-xft-dpi", &dpi, nullptr);
-    if (dpi > 0 && !webkit_settings_get_zoom_text_only(webkit_web_view_get_settings(view))) {
-        scale *= dpi / (96.0 * 1024);
-    }
-    return scale;
-}
-
 class GtkWebView final : public WebView {
 public:
     explicit GtkWebView(WebViewConfig config) : events_(std::move(config.events)) {
@@ -231,7 +219,7 @@ private:
     // WebKit drops input that comes before the new page has drawn, and the
     // page can take the click as soon as it has started.
     void replay(Point at) {
-        const double scale = cssScale(view_);
+        const double scale = contentScale(view_);
         g_autofree char* script = g_strdup_printf(
             "(function(x,y){var e=document.elementFromPoint(x,y);if(!e)return;"
             "var o={bubbles:true,cancelable:true,composed:true,clientX:x,clientY:y,button:0,isPrimary:true,"
@@ -325,9 +313,20 @@ GtkWidget* widgetOf(WebView& view) { return static_cast<GtkWebView&>(view).widge
 // over 96 dpi (Xft.dpi, or GNOME's text-scaling-factor through it), unless
 // only text is zoomed; GDK_SCALE and a compositor's fractional scale lie
 // below logical pixels and need nothing here.
+double contentScale(GtkWidget* content) {
+    if (!content || !WEBKIT_IS_WEB_VIEW(content)) return 1;
+    auto* view = WEBKIT_WEB_VIEW(content);
+    double scale = webkit_web_view_get_zoom_level(view);
+    int dpi = 0;
+    g_object_get(gtk_widget_get_settings(content), "gtk-xft-dpi", &dpi, nullptr);
+    if (dpi > 0 && !webkit_settings_get_zoom_text_only(webkit_web_view_get_settings(view))) {
+        scale *= dpi / (96.0 * 1024);
+    }
+    return scale > 0 ? scale : 1;
+}
+
 Rect inPanelPixels(GtkWidget* content, const Rect& css) {
-    if (!content || !WEBKIT_IS_WEB_VIEW(content)) return css;
-    const double scale = cssScale(content);
+    const double scale = contentScale(content);
     return {css.x * scale, css.y * scale, css.width * scale, css.height * scale};
 }
 

@@ -91,6 +91,7 @@ public:
     }
 
     Rect frame() const override { return frame_; }
+    double contentScale() const override { return linux_desktop::contentScale(gtk_bin_get_child(GTK_BIN(window_))); }
 
     void setFrame(const Rect& frame) override {
         frame_ = frame;
@@ -121,6 +122,8 @@ public:
         gtk_layer_set_exclusive_zone(GTK_WINDOW(window_), layer == PanelLayer::AboveFullScreen ? -1 : 0);
     }
 
+    void observePresence(std::function<void(PanelPresence)> changed) override { presence_.observe(std::move(changed)); }
+
 private:
     void applyShape() {
         GdkWindow* gdk = gtk_widget_get_window(window_);
@@ -148,6 +151,7 @@ private:
     GtkWidget* window_;
     Rect frame_;
     ClickShape shape_;  // nothing until told otherwise: a new panel lets every click through
+    PresenceWatch presence_{window_};
 };
 
 // One layer surface over a whole monitor, painted in its colour times `level`.

@@ -146,11 +146,6 @@ gboolean Flash::tick(gpointer data) {
 
 }  // namespace
 
-double fadeLeft(gint64 start, std::chrono::milliseconds fade) {
-    const double elapsed = double(g_get_monotonic_time() - start) / 1000.0;
-    return 1.0 - elapsed / double(fade.count());
-}
-
 std::unique_ptr<Overlays> makeOverlays() { return std::make_unique<GtkOverlays>(); }
 
 }  // namespace ostrel::linux_desktop

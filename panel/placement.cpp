@@ -1,14 +1,16 @@
-#include "app/placement.h"
+#include "panel/placement.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ostrel {
 
-Rect cornerFrame(const Screen& screen, std::string_view corner) {
+Rect cornerFrame(const Screen& screen, std::string_view corner, double scale) {
     const Rect& v = screen.visibleFrame;
-    const double height = std::min(v.height, kPanelH);
-    const double x = corner == "bl" ? v.minX() : v.maxX() - kPanelW;
-    return {x, v.maxY() - height, kPanelW, height};
+    const double width = std::min(v.width, std::round(kPanelW * scale));
+    const double height = std::min(v.height, std::round(kPanelH * scale));
+    const double x = corner == "bl" ? v.minX() : v.maxX() - width;
+    return {x, v.maxY() - height, width, height};
 }
 
 std::optional<Screen> screenUnderPointer(const std::vector<Screen>& screens, Point pointer,

@@ -1,18 +1,21 @@
 #pragma once
 // The companion panel: where it sits, where it takes clicks, whether it is
 // hidden, and its spread over a whole monitor during a takeover or whack.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/panel.h"
+#include "platform/screens.h"
+#include "platform/web_view.h"
 
 namespace ostrel {
 
 class Companion {
 public:
-    explicit Companion(Platform& platform);
+    Companion(Screens& screens, PanelMaker makePanel);
     ~Companion();
     Companion(const Companion&) = delete;
     Companion& operator=(const Companion&) = delete;
@@ -32,6 +35,10 @@ public:
     // A hidden tavik takes no clicks; showing it again brings the panel back.
     void toggleHidden();
     bool hidden() const { return hidden_; }
+
+    // Told as the user comes into the panel or leaves it; presence() is the last word.
+    void observePresence(std::function<void(PanelPresence)> changed) { presenceChanged_ = std::move(changed); }
+    PanelPresence presence() const { return presence_; }
 
     void takeKeyboard();
     void returnKeyboard();
@@ -61,7 +68,8 @@ private:
     void place();
     void spread(Spread kind, const std::optional<Screen>& screen);
 
-    Platform& platform_;
+    Screens& screens_;
+    PanelMaker makePanel_;
     std::unique_ptr<Panel> panel_;
     bool tracking_ = false;
     bool observingScreens_ = false;
@@ -72,6 +80,8 @@ private:
     Spread spread_ = Spread::None;
     Rect frameBeforeSpread_;
     std::optional<ClickShape> lastShape_;  // the shape last given to the panel
+    PanelPresence presence_;
+    std::function<void(PanelPresence)> presenceChanged_;
 };
 
 }  // namespace ostrel

@@ -13,8 +13,10 @@ inline constexpr double kPanelW = 440.0;
 inline constexpr double kPanelH = 740.0;
 
 // The panel's frame in a corner of the work area: bottom left for "bl",
-// bottom right for anything else; never taller than the work area.
-Rect cornerFrame(const Screen& screen, std::string_view corner);
+// bottom right for anything else; `scale` times its size (the page is
+// zoomed by the desktop's text scale, and laid out for its size in page
+// pixels), never wider or taller than the work area.
+Rect cornerFrame(const Screen& screen, std::string_view corner, double scale);
 
 // The monitor the pointer is on, else the primary one, else the first.
 std::optional<Screen> screenUnderPointer(const std::vector<Screen>& screens, Point pointer,
