@@ -85,7 +85,7 @@ private:
             return;
         }
         self->oddFrame_ = !self->oddFrame_;
-        Region region = self->clickRegion();
+        CairoRegion region = self->clickRegion();
         if (self->oddFrame_) {
             cairo_rectangle_int_t pixel{0, 0, 1, 1};
             if (cairo_region_num_rectangles(region.get()) > 0) {

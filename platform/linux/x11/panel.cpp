@@ -168,11 +168,11 @@ void XPanel::applyShape() {
         cut(gdk, nullptr);
         return;
     }
-    Region clicks = clickRegion();
+    CairoRegion clicks = clickRegion();
     gdk_window_input_shape_combine_region(gdk, clicks.get(), 0, 0);
     // Without a compositor the transparent pixels come out black over
     // whatever lies beneath: the window is cut to what the page shows.
-    Region drawn = pixelsOf(shape_.hits);
+    CairoRegion drawn = pixelsOf(shape_.hits);
     cut(gdk, composited_ ? nullptr : drawn.get());
 }
 
@@ -199,8 +199,8 @@ void XPanel::cut(GdkWindow* gdk, const cairo_region_t* region) {
     XShapeCombineRectangles(display, xid, ShapeBounding, 0, 0, rects.data(), int(rects.size()), ShapeSet, YXBanded);
 }
 
-Region XPanel::pixelsOf(const std::vector<Rect>& rects) const {
-    Region region(cairo_region_create());
+CairoRegion XPanel::pixelsOf(const std::vector<Rect>& rects) const {
+    CairoRegion region(cairo_region_create());
     for (const Rect& r : rects) {
         const PixelRect p = hitPixels(inPanelPixels(gtk_bin_get_child(GTK_BIN(window_)), r), frame_.width,
                                       frame_.height);
@@ -210,8 +210,8 @@ Region XPanel::pixelsOf(const std::vector<Rect>& rects) const {
     return region;
 }
 
-Region XPanel::clickRegion() const {
-    return shape_.mode == ClickMode::Hits ? pixelsOf(shape_.hits) : Region(cairo_region_create());
+CairoRegion XPanel::clickRegion() const {
+    return shape_.mode == ClickMode::Hits ? pixelsOf(shape_.hits) : CairoRegion(cairo_region_create());
 }
 
 void XPanel::followCompositor() {

@@ -14,7 +14,7 @@
 
 namespace ostrel::linux_desktop {
 
-using Region = UniqueCPtr<cairo_region_t, cairo_region_destroy>;
+using CairoRegion = UniqueCPtr<cairo_region_t, cairo_region_destroy>;
 
 class XPanel : public Panel {
 public:
@@ -47,7 +47,7 @@ protected:
     const ClickShape& shape() const { return shape_; }
     PanelLayer layer() const { return layer_; }
     // Where the panel takes clicks, in its own pixels: nowhere, or on the hits.
-    Region clickRegion() const;
+    CairoRegion clickRegion() const;
     void present();
 
     // A 32-bit list property; empty when the window or the property is gone.
@@ -58,7 +58,7 @@ private:
     void followWithThePage();
     void applyShape();
     static void cut(GdkWindow* gdk, const cairo_region_t* region);
-    Region pixelsOf(const std::vector<Rect>& rects) const;
+    CairoRegion pixelsOf(const std::vector<Rect>& rects) const;
     void followCompositor();
     static void compositorChanged(GdkScreen*, XPanel* self);
     static void onRealize(GtkWidget*, XPanel* self);
