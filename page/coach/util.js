@@ -1,6 +1,4 @@
-// Small helpers shared by the coach's logic modules. Every module here is a
-// classic script: in the panel it attaches itself to window.Ostrel, under Node
-// it is a CommonJS module, so the same file runs in both without a build step.
+// Small helpers shared by the coach's logic modules.
 import * as I from './i18n.js';
 
 var MIN = 60000;
