@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/system_clock.h"
 #include "organizer/org_plan.h"
 #include "organizer/org_runner.h"
 

@@ -21,11 +21,4 @@ public:
     double seconds() const { return std::chrono::duration<double>(now().time_since_epoch()).count(); }
 };
 
-class SystemClock final : public Clock {
-public:
-    std::chrono::system_clock::time_point now() const override { return std::chrono::system_clock::now(); }
-    std::chrono::milliseconds monotonic() const override;
-    std::string bootId() const override;
-};
-
 }  // namespace ostrel

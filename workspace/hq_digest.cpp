@@ -108,7 +108,8 @@ public:
         simdjson::dom::object object;
         if (doc.get_object().get(object)) return std::nullopt;
         Record r;
-        for (auto [key, value] : object) r.set(key, value);
+        // The key length the parser noted beside the key: no read of the string buffer for it.
+        for (auto it = object.begin(); it != object.end(); ++it) r.set({it.key_c_str(), it.key_length()}, it.value());
         return r;
     }
 

@@ -20,9 +20,15 @@ std::unique_ptr<HotKeys> hotKeysFor(Session session, XConnection* x) {
 }
 
 std::unique_ptr<Activity> activityFor(Session session, XConnection* x, const std::filesystem::path& resources) {
-    if (session == Session::KdeWayland) return makeKwinActivity(resources / "kwin");
-    if (session == Session::WlrootsWayland) return makeWlrootsActivity();
-    return makeActivity(x);
+    std::unique_ptr<Activity> own;
+    if (session == Session::KdeWayland) own = makeKwinActivity(resources / "kwin");
+    if (session == Session::WlrootsWayland) own = makeWlrootsActivity();
+    if (own) return own;
+    // Where the compositor cannot be asked, the X11 reader without a
+    // connection, which reads nothing: XWayland sees only its own windows and
+    // would name the wrong one in front.
+    const bool wayland = session == Session::KdeWayland || session == Session::WlrootsWayland;
+    return makeActivity(wayland ? nullptr : x);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/file_settings.h"
+#include "base/system_clock.h"
 #include "platform/linux/common/session.h"
 #include "platform/linux/gnome/shell_link.h"
 #include "platform/linux/x11/x_connection.h"

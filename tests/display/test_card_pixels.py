@@ -10,7 +10,7 @@ import subprocess
 import time
 import unittest
 
-from coach_support import CARD_BOTTOM_GAP, CARD_W, CARD_X, CoachTest, Conversation, inside
+from coach_support import CARD_BOTTOM_GAP, CARD_W, CARD_X, FROG, CoachTest, Conversation, inside
 from gnome_support import GnomeTest
 from harness import DEADLINE, PAGES, PANEL_W, gi_python, spawn, stop_group, wait_for
 from wayland_support import HEIGHT, WIDTH, KwinTest, SwayTest, find_block
@@ -107,9 +107,16 @@ class WithoutCompositor(CoachTest):
         self.wait_pixels(app, bare, areas, name, lambda count, area: count > area[2] * area[3] // 2,
                          "the card to be drawn")
 
+    def settled_card(self, app, talk, name):
+        try:
+            return self.wait_card_at_rest(app, talk)
+        except AssertionError as e:
+            self.picture(app, "unsettled-" + name)
+            raise AssertionError(f"{e}\nthe page posted since: {talk.brief(talk.since_mark())}") from None
+
     def open_welcome(self):
         app, talk = self.start_coach()
-        card = self.wait_card_at_rest(app, talk)
+        card = self.settled_card(app, talk, "welcome")
         self.panel_w = self.panel_size(app)[0]
         return app, talk, card
 
@@ -140,7 +147,7 @@ class WithoutCompositor(CoachTest):
         # "Start a session" opens the "Next block" card with Master Tolm's word in it.
         talk.set_mark()
         self.click_panel(app, welcome[0] + 80, welcome[1] + welcome[3] - 82)
-        tall = self.wait_card_at_rest(app, talk)
+        tall = self.settled_card(app, talk, "tall")
         talk.set_mark()
         dx, dy = SAY_CLOSE_FROM_TOP_RIGHT
         self.click_panel(app, tall[0] + tall[2] - dx, tall[1] + dy)
@@ -273,6 +280,11 @@ class OnScreen:
             self.wait_cleared(bare, areas, "the screen to be as it is without the card after the close button")
         finally:
             self.keep("closed", panel)
+        # The frog takes its click too, wherever the desktop's scale puts it.
+        talk.set_mark()
+        self.click(panel[0] + FROG[0] + FROG[2] // 2, panel[1] + FROG[1] + FROG[3] // 2)
+        talk.wait(lambda m: m.get("t") == "hits" and any(r[2] == CARD_W for r in m["rects"]),
+                  "a click on the frog to open its card")
 
 
 def welcome_card(talk):
@@ -340,6 +352,12 @@ class OnSway(OnLayerShell, SwayTest):
     def remote(self, action):
         self.session.run("gdbus", "call", "--session", "--dest", "org.ostrel.Ostrel", "--object-path",
                          "/org/ostrel/Ostrel", "--method", "org.ostrel.Ostrel.Action", action)
+
+
+class OnSwayScaled(OnSway):
+    """On sway at a fractional scale, where GTK draws at twice the layout's size and sway scales it down."""
+
+    scale = 1.5
 
 
 class OnKwin(OnLayerShell, KwinTest):

@@ -103,14 +103,20 @@ class LeapWithoutCompositor(CoachTest):
                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.session.procs.append(xterm)
         talk.wait("whack", "the page to start the whack", on=True)
+        talk.set_mark()
         screen = (0, 0) + self.screen
         wait_for(lambda: self.desktop.geometry(panel) == screen, "the panel over the screen")
 
+        # The leap lasts under three seconds; once it is over the panel goes home and takes clicks on its
+        # areas again, so a look that ends after the page said so shows the panel at rest, not the leap.
+        over = lambda: any(m.get("t") == "whack" and m.get("on") is False for m in talk.since_mark())
         # Each look: the window's drawn parts, and what the screen shows inside them.
         looks = []
         def look():
+            if over():
+                return True
             shape = self.desktop.bounding_shape(panel)
-            self.assertEqual(self.desktop.input_shape(panel), [], "the leap takes a click")
+            clicks = self.desktop.input_shape(panel)
             if shape:
                 # The whole cut at once: the leap's area reaches ahead of the tavik, which may be in any part.
                 x0, y0 = min(r[0] for r in shape), min(r[1] for r in shape)
@@ -118,10 +124,18 @@ class LeapWithoutCompositor(CoachTest):
                 pixels = self.region(x0, y0, x1 - x0, y1 - y0)
                 inside = [pixels[(y - y0) * (x1 - x0) + (x - x0)] for rx, ry, rw, rh in shape
                           for y in range(ry, ry + rh) for x in range(rx, rx + rw)]
+                # The page's word that the leap is over is logged as the app takes it: it may reach this
+                # test a moment after the panel took clicks again.
+                if clicks:
+                    time.sleep(0.3)
+                if over():
+                    return True
+                self.assertEqual(clicks, [], "the leap takes a click")
                 looks.append((shape, inside))
             return len(looks) >= 6
         wait_for(look, "the leap to be drawn a few times", interval=0.1)
         app.wait_geometry(home)
+        self.assertGreaterEqual(len(looks), 3, "the leap was over before it was seen three times")
 
         area = self.screen[0] * self.screen[1]
         for shape, pixels in looks:

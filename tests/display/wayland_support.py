@@ -54,10 +54,11 @@ def ppm(data):
 
 
 class SwaySession:
-    def __init__(self, outputs=1):
+    def __init__(self, outputs=1, scale=1):
         require("sway", "swaymsg", "foot", "wtype", "grim", "dbus-daemon")
         self.procs = []
         self.outputs = outputs
+        self.scale = scale
         self.tmp = tempfile.mkdtemp(prefix="ostrel-sway-")
         self.prefix = []
         if os.geteuid() == 0:
@@ -72,7 +73,9 @@ class SwaySession:
         config = os.path.join(self.tmp, "sway.conf")
         with open(config, "w") as f:
             for n in range(outputs):
-                f.write(f"output HEADLESS-{n + 1} resolution {WIDTH}x{HEIGHT} position {n * WIDTH} 0\n"
+                # The layout stays WIDTH x HEIGHT at any scale: the outputs have that many pixels times the scale.
+                f.write(f"output HEADLESS-{n + 1} resolution {round(WIDTH * scale)}x{round(HEIGHT * scale)} "
+                        f"scale {scale} position {n * WIDTH} 0\n"
                         f"workspace {n + 1} output HEADLESS-{n + 1}\n")
             f.write("xwayland disable\ndefault_border none\nfocus_follows_mouse no\n")
         if self.prefix:
@@ -165,8 +168,10 @@ class SwaySession:
         self.run(pointer, "click", str(x), str(y), str(WIDTH * self.outputs), str(HEIGHT))
 
     def screenshot(self, output=None):
-        """(width, height, rgb bytes) of the whole screen, or of one output."""
-        return ppm(self.run_bytes("grim", "-t", "ppm", *(["-o", output] if output else []), "-"))
+        """(width, height, rgb bytes) of the whole screen, or of one output, in the layout's pixels at any
+        scale."""
+        scaled = ["-s", "1"] if self.scale != 1 else []
+        return ppm(self.run_bytes("grim", "-t", "ppm", *scaled, *(["-o", output] if output else []), "-"))
 
     def brightness(self, output):
         """The mean of an output's pixels, 0 to 255, from a sample of them."""
@@ -242,9 +247,10 @@ class CompositorTest(unittest.TestCase):
 
 class SwayTest(CompositorTest):
     outputs = 1
+    scale = 1
 
     def make_session(self):
-        return SwaySession(self.outputs)
+        return SwaySession(self.outputs, self.scale)
 
     def wait_block(self, where, condition):
         """The block's place once it satisfies the condition."""

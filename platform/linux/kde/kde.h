@@ -7,7 +7,8 @@
 
 namespace ostrel::linux_desktop {
 
-// The window in front from a script loaded into KWin, which also minimises.
+// The window in front from a script loaded into KWin, which also minimises;
+// none without a session bus.
 std::unique_ptr<Activity> makeKwinActivity(const std::filesystem::path& scriptDir);
 // Hot keys registered with KDE's global shortcut service.
 std::unique_ptr<HotKeys> makeKdeHotKeys();

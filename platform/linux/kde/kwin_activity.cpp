@@ -17,7 +17,6 @@
 
 #include "platform/linux/kde/kde.h"
 #include "platform/linux/wayland/wayland_session.h"
-#include "platform/linux/x11/x11.h"
 
 namespace ostrel::linux_desktop {
 namespace {
@@ -246,7 +245,7 @@ std::unique_ptr<Activity> makeKwinActivity(const std::filesystem::path& scriptDi
     GDBusConnection* bus = sessionBus();
     if (!bus) {
         g_debug("no session bus to reach KWin");
-        return makeActivity(nullptr);
+        return nullptr;
     }
     return std::make_unique<KwinActivity>(bus, scriptDir);
 }

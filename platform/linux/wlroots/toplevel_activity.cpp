@@ -11,7 +11,6 @@
 
 #include "platform/linux/wayland/wayland_session.h"
 #include "platform/linux/wlroots/wlroots.h"
-#include "platform/linux/x11/x11.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-client.h"
 
 namespace ostrel::linux_desktop {
@@ -223,7 +222,7 @@ private:
 
 std::unique_ptr<Activity> makeWlrootsActivity() {
     GdkDisplay* display = gdk_display_get_default();
-    if (!display || !GDK_IS_WAYLAND_DISPLAY(display)) return makeActivity(nullptr);
+    if (!display || !GDK_IS_WAYLAND_DISPLAY(display)) return nullptr;
     return std::make_unique<ToplevelActivity>(gdk_wayland_display_get_wl_display(display), WaylandIdle::open());
 }
 

@@ -6,7 +6,8 @@
 
 namespace ostrel::linux_desktop {
 
-// The window in front from the foreign-toplevel list, hiding through sway's IPC.
+// The window in front from the foreign-toplevel list, hiding through sway's IPC;
+// none when GDK is not on Wayland.
 std::unique_ptr<Activity> makeWlrootsActivity();
 
 }  // namespace ostrel::linux_desktop

@@ -1,4 +1,4 @@
-#include "platform/clock.h"
+#include "base/system_clock.h"
 
 #include <glib.h>
 #include <time.h>
