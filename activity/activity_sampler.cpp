@@ -36,20 +36,21 @@ std::string withoutLeftToRightMarks(std::string name) {
 
 }  // namespace
 
-ActivitySampler::ActivitySampler(Platform& platform, PageCalls& page, const FocusEnforcer& focus)
-    : platform_(platform), page_(page), focus_(focus) {}
+ActivitySampler::ActivitySampler(MainLoop& loop, const Clock& clock, Activity& activity, BrowserTabs& tabs,
+                                 PageCalls& page, const FocusEnforcer& focus)
+    : loop_(loop), clock_(clock), activity_(activity), tabs_(tabs), page_(page), focus_(focus) {}
 
 void ActivitySampler::start() {
     sampling_ = !g_getenv("OSTREL_NO_SAMPLER");
     if (sampling_) {
-        scrollWatch_ = platform_.activity().watchScroll([this](double dx, double dy) { scrolled(dx, dy); });
-        changeWatch_ = platform_.activity().watchChanges([this] { woken(); });
+        scrollWatch_ = activity_.watchScroll([this](double dx, double dy) { scrolled(dx, dy); });
+        changeWatch_ = activity_.watchChanges([this] { woken(); });
     }
     tickEvery(kSampleInterval);
 }
 
 void ActivitySampler::tickEvery(std::chrono::milliseconds interval) {
-    timer_ = platform_.loop().every(interval, [this] { sample(); });
+    timer_ = loop_.every(interval, [this] { sample(); });
 }
 
 void ActivitySampler::pageStarted() {
@@ -62,7 +63,7 @@ void ActivitySampler::pageStarted() {
 // sample comes next, from the loop.
 void ActivitySampler::woken() {
     if (!resting_ || wake_) return;
-    wake_ = platform_.loop().after(std::chrono::milliseconds(0), [this] {
+    wake_ = loop_.after(std::chrono::milliseconds(0), [this] {
         g_debug("woken from the rest: sampling every second again");
         resting_ = false;
         tickEvery(kSampleInterval);
@@ -73,7 +74,7 @@ void ActivitySampler::woken() {
 
 void ActivitySampler::scrolled(double dx, double dy) {
     if (std::abs(dy) + std::abs(dx) < 0.5) return;
-    const double now = platform_.clock().seconds();
+    const double now = clock_.seconds();
     if (now - lastScroll_ > kStreakGap) scrollStart_ = now;
     lastScroll_ = now;
 }
@@ -97,7 +98,7 @@ bool ActivitySampler::send(const RunningApp& app, const std::string& url, const 
         delivered_.reset();
     }
     const int streak = scrollStreak(now);
-    const double idle = platform_.activity().idleSeconds();
+    const double idle = activity_.idleSeconds();
     if (pageKnows(streak, idle, now)) return true;
     const std::string counts = ",\"scrollStreak\":" + std::to_string(streak) +
                                ",\"idle\":" + std::to_string(wholeSeconds(idle)) + "}";
@@ -130,8 +131,8 @@ bool ActivitySampler::read() {
         delivered_.reset();  // the page does not follow samples meanwhile
         return false;
     }
-    const double now = platform_.clock().seconds();
-    auto front = platform_.activity().activeApplication();
+    const double now = clock_.seconds();
+    auto front = activity_.activeApplication();
     if (!front) {
         logFront(std::nullopt);
         return send({}, "", "", now);
@@ -164,10 +165,10 @@ void ActivitySampler::logFront(const std::optional<RunningApp>& front) {
 // The window title is read on every tick (the window system says when it
 // changes); a browser's tab comes from what its reader last learnt.
 void ActivitySampler::readTitle(const RunningApp& app) {
-    lastTitle_ = platform_.activity().windowTitle(app);
+    lastTitle_ = activity_.windowTitle(app);
     lastUrl_.clear();
     if (!browserEngine(app.appId.value_or(""))) return;
-    if (auto tab = platform_.browserTabs().activeTab(app, lastTitle_)) {
+    if (auto tab = tabs_.activeTab(app, lastTitle_)) {
         lastUrl_ = tab->address;
         lastTitle_ = tab->title;
     }

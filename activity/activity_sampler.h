@@ -9,7 +9,10 @@
 
 #include "bridge/page_calls.h"
 #include "focus/focus_enforcer.h"
-#include "platform/platform.h"
+#include "platform/activity.h"
+#include "platform/browser_tabs.h"
+#include "platform/clock.h"
+#include "platform/main_loop.h"
 
 namespace ostrel {
 
@@ -17,7 +20,8 @@ class ActivitySampler {
 public:
     // The enforcer is asked before each sample: a takeover has the screen,
     // so nothing is read or sent then.
-    ActivitySampler(Platform& platform, PageCalls& page, const FocusEnforcer& focus);
+    ActivitySampler(MainLoop& loop, const Clock& clock, Activity& activity, BrowserTabs& tabs, PageCalls& page,
+                    const FocusEnforcer& focus);
     ActivitySampler(const ActivitySampler&) = delete;
     ActivitySampler& operator=(const ActivitySampler&) = delete;
 
@@ -46,7 +50,10 @@ private:
     bool send(const RunningApp& app, const std::string& url, const std::string& title, double now);
     bool pageKnows(int streak, double idle, double now) const;
 
-    Platform& platform_;
+    MainLoop& loop_;
+    const Clock& clock_;
+    Activity& activity_;
+    BrowserTabs& tabs_;
     PageCalls& page_;
     const FocusEnforcer& focus_;
     bool sampling_ = true;

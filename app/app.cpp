@@ -10,9 +10,11 @@ namespace ostrel {
 
 App::App(Platform& platform)
     : platform_(platform),
-      companion_(platform),
+      companion_(platform.screens(),
+                 [&platform](WebView& content, const Rect& frame) { return platform.makePanel(content, frame); }),
       // The globals are read at each load, long after every subsystem exists.
-      page_(platform,
+      page_([&platform](WebViewConfig config) { return platform.makeWebView(std::move(config)); }, platform.loop(),
+            platform.clock(), platform.settings(), platform.desktop(),
             {
                 {"TAVIK_HQ", [this] { return std::optional(workspace_.hqDigestJson()); }},
                 {"TAVIK_TIME", [this] { return std::optional(timeLog_.configJson()); }},
@@ -21,14 +23,18 @@ App::App(Platform& platform)
                 {"TAVIK_LOCALE", [this] { return writeJson(pageLocale().tag); }},
                 {"TAVIK_CATALOG", [this] { return writeJson(pageLocale().catalog); }},
             }),
-      workspace_(platform, page_),
-      timeLog_(platform, workspace_, page_),
-      focus_(platform, companion_),
-      sampler_(platform, page_, focus_),
-      tidy_(platform, workspace_, page_),
-      tray_(platform, page_, companion_, focus_, workspace_),
-      notifier_(platform, page_),
-      quiet_(platform) {
+      workspace_(platform.loop(), platform.clock(), platform.settings(), platform.dialogs(), page_),
+      timeLog_(platform.loop(), platform.clock(), platform.settings(), platform.machineId(), workspace_, page_),
+      focus_(platform.loop(), platform.screens(), platform.overlays(), platform.media(), platform.speech(),
+             platform.activity(), companion_),
+      sampler_(platform.loop(), platform.clock(), platform.activity(), platform.browserTabs(), page_, focus_),
+      tidy_(platform.loop(), platform.clock(), platform.desktop(), platform.homeFolders(), platform.machineId(),
+            workspace_, page_),
+      addresses_(platform.accessibility(), platform.dialogs(), platform.settings()),
+      trayMenu_(platform.loop(), platform.menus(), platform.loginStart(), page_, companion_, workspace_, addresses_),
+      keys_(platform.loop(), platform.hotKeys(), platform.remoteControl(), page_, companion_, focus_),
+      notifier_(platform.notifications(), page_),
+      quiet_(platform.doNotDisturb(), platform.settings()) {
     workspace_.onFolderChosen([this] { page_.callWithWritten("TAVIK.time", timeLog_.configJson()); });
 }
 
@@ -49,13 +55,14 @@ std::optional<std::string> App::noticeJson() {
 }
 
 void App::start() {
-    tray_.installShortcuts();
+    trayMenu_.installShortcuts();
     page_.createView([this](const PageMessage& message) { handle(message); });
     companion_.show(*page_.view());
     companion_.observePresence([this](PanelPresence) { tellPresence(); });
     page_.load();
-    tray_.show();
-    tray_.grabHotKeys();
+    addresses_.keepOn();
+    trayMenu_.show();
+    keys_.grab();
     sampler_.start();
     platform_.sleepWatch().observe([this](bool asleep) {
         page_.call("TAVIK.sleep", Json{{"asleep", asleep}});
@@ -87,7 +94,7 @@ void App::handle(const PageMessage& message) {
                    [this](const msg::Hits& m) { companion_.setHits(m.rects); },
                    [this](const msg::Save& m) { page_.saveState(m.state); },
                    [this](const msg::Key&) { companion_.takeKeyboard(); },
-                   [this](const msg::Strike& m) { tray_.armStrikeKey(m.on); },
+                   [this](const msg::Strike& m) { keys_.armStrikeKey(m.on); },
                    [this](const msg::Takeover& m) { focus_.setTakeover(m.on, m.hide, sampler_.lastForeignApp()); },
                    [this](const msg::Whack& m) { focus_.setWhack(m.on); },
                    [this](const msg::Files& m) { tidy_.request(m.op, m.scopes); },
@@ -98,7 +105,7 @@ void App::handle(const PageMessage& message) {
                    [this](const msg::Flash&) { focus_.flashScreens(); },
                    [this](const msg::Speak& m) { focus_.say(m.text); },
                    [this](const msg::Corner& m) { companion_.setCorner(m.c); },
-                   [this](const msg::Session& m) { tray_.setSessionRunning(m.on); },
+                   [this](const msg::Session& m) { trayMenu_.setSessionRunning(m.on); },
                    [this](const msg::HQDone& m) { timeLog_.noteDone(workspace_.doneNote(m.id, m.title)); },
                    [this](const msg::Notify& m) { notifier_.show(m); },
                    [this](const msg::WithdrawNotification& m) { notifier_.withdraw(m.id); },
@@ -114,7 +121,7 @@ void App::handle(const PageMessage& message) {
                        page_.pageReady();
                        workspace_.pageReady();
                        sampler_.pageStarted();
-                       tray_.pageReady();
+                       keys_.pageReady();
                        // A page starts with the user out of the panel.
                        if (companion_.presence() != PanelPresence{}) tellPresence();
                    },

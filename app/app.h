@@ -3,14 +3,16 @@
 // neighbours it needs, and routes every page message to its owner. It is the
 // only place that knows every subsystem; none of them calls it back.
 #include "activity/activity_sampler.h"
-#include "app/companion.h"
-#include "app/tray.h"
+#include "activity/page_addresses.h"
 #include "bridge/page_bridge.h"
 #include "bridge/page_locale.h"
+#include "controls/keys.h"
+#include "controls/tray_menu.h"
 #include "focus/focus_enforcer.h"
 #include "notices/notifier.h"
 #include "notices/quiet_blocks.h"
 #include "organizer/tidy.h"
+#include "panel/companion.h"
 #include "platform/platform.h"
 #include "timelog/time_log.h"
 #include "workspace/workspace.h"
@@ -34,7 +36,8 @@ public:
     FocusEnforcer& focus() { return focus_; }
     ActivitySampler& sampler() { return sampler_; }
     Tidy& tidy() { return tidy_; }
-    Tray& tray() { return tray_; }
+    TrayMenu& trayMenu() { return trayMenu_; }
+    Keys& keys() { return keys_; }
     QuietBlocks& quiet() { return quiet_; }
 
 private:
@@ -52,7 +55,9 @@ private:
     FocusEnforcer focus_;
     ActivitySampler sampler_;
     Tidy tidy_;
-    Tray tray_;
+    PageAddresses addresses_;
+    TrayMenu trayMenu_;
+    Keys keys_;
     Notifier notifier_;
     QuietBlocks quiet_;
 };

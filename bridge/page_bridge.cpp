@@ -85,12 +85,19 @@ bool hasWebScheme(std::string_view uri) {
     return scheme == "http" || scheme == "https";
 }
 
-PageBridge::PageBridge(Platform& platform, std::vector<BootGlobal> globals)
-    : platform_(platform), globals_(std::move(globals)), awayAfter_(awayAfter()) {}
+PageBridge::PageBridge(WebViewMaker makeWebView, MainLoop& loop, const Clock& clock, const Settings& settings,
+                       Desktop& desktop, std::vector<BootGlobal> globals)
+    : makeWebView_(std::move(makeWebView)),
+      loop_(loop),
+      clock_(clock),
+      settings_(settings),
+      desktop_(desktop),
+      globals_(std::move(globals)),
+      awayAfter_(awayAfter()) {}
 
 void PageBridge::createView(std::function<void(const PageMessage&)> onMessage) {
     onMessage_ = std::move(onMessage);
-    web_ = platform_.makeWebView({
+    web_ = makeWebView_({
         .bootScript = bootScript(),
         .events = {
             .message = [this](const std::optional<std::string>& body) { received(body); },
@@ -125,7 +132,7 @@ void PageBridge::processEnded(ProcessEnd why) {
 void PageBridge::crashed(ProcessEnd why) {
     if (life_ == Life::Asked) life_ = Life::Live;
     if (life_ == Life::Away) life_ = Life::Back;
-    const auto now = platform_.clock().now();
+    const auto now = clock_.now();
     std::optional<std::chrono::milliseconds> since;
     if (lastEnd_) since = std::chrono::duration_cast<std::chrono::milliseconds>(now - *lastEnd_);
     lastEnd_ = now;
@@ -137,7 +144,7 @@ void PageBridge::crashed(ProcessEnd why) {
     }
     g_message("the web process ended again soon after it started; the page is loaded again in %lld s",
               static_cast<long long>(lastDelay_.count() / 1000));
-    reloadTimer_ = platform_.loop().after(lastDelay_, [this] { loadAgain(); });
+    reloadTimer_ = loop_.after(lastDelay_, [this] { loadAgain(); });
 }
 
 // Logged by type and size: a message may carry the whole saved state. The
@@ -166,9 +173,9 @@ void PageBridge::received(const std::optional<std::string>& body) {
     onMessage_(*message);
 }
 
-std::filesystem::path PageBridge::statePath() const { return platform_.settings().dataPath() / "ostrel-state.json"; }
+std::filesystem::path PageBridge::statePath() const { return settings_.dataPath() / "ostrel-state.json"; }
 
-std::optional<std::filesystem::path> PageBridge::pagePath() const { return findPage(platform_.settings()); }
+std::optional<std::filesystem::path> PageBridge::pagePath() const { return findPage(settings_); }
 
 std::optional<std::filesystem::path> PageBridge::findPage(const Settings& settings) {
     if (auto configured = settings.packageString(stored::kPageFileInfo)) {
@@ -201,7 +208,7 @@ std::optional<std::string> PageBridge::readState() {
         else if (std::filesystem::file_size(path, ec) > kStateLimit.maxBytes) why = "tooBig";
         else why = "cannotRead";
     }
-    const std::string kept = why == "notAFile" ? "" : setAside(path, platform_.clock().now());
+    const std::string kept = why == "notAFile" ? "" : setAside(path, clock_.now());
     g_message("the saved state %s could not be read (%s); the page starts afresh%s%s", path.c_str(), why.c_str(),
               kept.empty() ? "" : " and the file is kept as ", kept.c_str());
     stateNotice_ = Json{{"problem", "unread"}, {"why", why}, {"path", path.string()}, {"kept", kept}};
@@ -212,7 +219,7 @@ std::string PageBridge::bootScript() {
     std::string script;
     if (auto state = readState()) script += "window.TAVIK_BOOT=" + *state + ";\n";
     // The saved state's block times are readings of this clock, so they come together.
-    const Clock& clock = platform_.clock();
+    const Clock& clock = clock_;
     if (auto reading = writeJson(Json{{"boot", clock.bootId()}, {"mono", clock.monotonic().count()}}))
         script += "window.TAVIK_CLOCK=" + *reading + ";\n";
     for (const BootGlobal& global : globals_) {
@@ -322,12 +329,12 @@ void PageBridge::pageReady() {
 
 void PageBridge::openAddress(const std::string& url) {
     if (!isWebAddress(url)) return;
-    if (!platform_.desktop().openUri(url)) g_debug("could not open %s", url.c_str());
+    if (!desktop_.openUri(url)) g_debug("could not open %s", url.c_str());
 }
 
 NavigationPolicy PageBridge::decidePolicy(const std::string& uri) {
     if (!hasWebScheme(uri)) return NavigationPolicy::Allow;
-    if (!platform_.desktop().openUri(uri)) g_debug("could not open %s", uri.c_str());
+    if (!desktop_.openUri(uri)) g_debug("could not open %s", uri.c_str());
     return NavigationPolicy::Cancel;
 }
 
@@ -335,9 +342,7 @@ NavigationPolicy PageBridge::decidePolicy(const std::string& uri) {
 
 namespace ostrel {
 
-milliseconds PageBridge::monotonic() const {
-    return std::chrono::duration_cast<milliseconds>(platform_.clock().monotonic());
-}
+milliseconds PageBridge::monotonic() const { return std::chrono::duration_cast<milliseconds>(clock_.monotonic()); }
 
 void PageBridge::rested(const PageRest& rest) {
     rest_ = rest;
@@ -355,7 +360,7 @@ void PageBridge::armAway() {
     if (life_ != Life::Live || !web_) return;
     const milliseconds now = monotonic();
     if (auto in = awayIn(rest_, now, now - lastTouch_, awayAfter_)) {
-        awayTimer_ = platform_.loop().after(*in, [this] { askToGoAway(); });
+        awayTimer_ = loop_.after(*in, [this] { askToGoAway(); });
     }
 }
 
@@ -385,7 +390,7 @@ void PageBridge::agreedToGoAway(std::optional<milliseconds> due) {
         return;
     }
     g_debug("the page rests away: its web process is ended until it is needed");
-    if (auto in = backIn(due, now)) dueTimer_ = platform_.loop().after(*in, [this] { bringBack(); });
+    if (auto in = backIn(due, now)) dueTimer_ = loop_.after(*in, [this] { bringBack(); });
 }
 
 void PageBridge::bringBack() {

@@ -15,7 +15,11 @@
 #include "bridge/page_calls.h"
 #include "bridge/page_messages.h"
 #include "bridge/page_rest.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/desktop.h"
+#include "platform/main_loop.h"
+#include "platform/platform.h"  // WebViewMaker
+#include "platform/settings.h"
 
 namespace ostrel {
 
@@ -43,7 +47,8 @@ struct BootGlobal {
 class PageBridge final : public PageCalls {
 public:
     // Every load finds the saved state and these globals set.
-    PageBridge(Platform& platform, std::vector<BootGlobal> globals);
+    PageBridge(WebViewMaker makeWebView, MainLoop& loop, const Clock& clock, const Settings& settings, Desktop& desktop,
+               std::vector<BootGlobal> globals);
     PageBridge(const PageBridge&) = delete;
     PageBridge& operator=(const PageBridge&) = delete;
 
@@ -99,7 +104,11 @@ private:
     std::optional<std::string> readState();
     void saveFailed(const char* why);
 
-    Platform& platform_;
+    WebViewMaker makeWebView_;
+    MainLoop& loop_;
+    const Clock& clock_;
+    const Settings& settings_;
+    Desktop& desktop_;
     std::unique_ptr<WebView> web_;
     std::vector<BootGlobal> globals_;
     std::function<void(const PageMessage&)> onMessage_;

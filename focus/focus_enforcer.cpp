@@ -16,7 +16,15 @@ constexpr double kSpeechPitch = 0.72;
 
 }  // namespace
 
-FocusEnforcer::FocusEnforcer(Platform& platform, Companion& companion) : platform_(platform), companion_(companion) {}
+FocusEnforcer::FocusEnforcer(MainLoop& loop, Screens& screens, Overlays& overlays, Media& media, Speech& speech,
+                             Activity& activity, Companion& companion)
+    : loop_(loop),
+      screens_(screens),
+      overlays_(overlays),
+      media_(media),
+      speech_(speech),
+      activity_(activity),
+      companion_(companion) {}
 
 void FocusEnforcer::setTakeover(bool on, bool hide, const std::optional<RunningApp>& userApp) {
     if (on && whacking_) setWhack(false);
@@ -37,21 +45,20 @@ void FocusEnforcer::setTakeover(bool on, bool hide, const std::optional<RunningA
 // Every playing player, browsers' tabs included, pauses through the desktop's media service.
 void FocusEnforcer::startTakeover(bool hide, const std::optional<RunningApp>& userApp) {
     coverScreens();
-    platform_.media().pauseAll();
+    media_.pauseAll();
     if (hide && userApp && !isOwnApp(userApp->appId) && !isFileManager(userApp->appId)) minimizeLater(*userApp);
 }
 
 void FocusEnforcer::minimizeLater(const RunningApp& app) {
-    minimizeRequests_.push_back(platform_.loop().after(kMinimizeDelay,
-                                                       [this, app] { platform_.activity().minimize(app); }));
+    minimizeRequests_.push_back(loop_.after(kMinimizeDelay, [this, app] { activity_.minimize(app); }));
 }
 
 void FocusEnforcer::coverScreens() {
     const auto screen = companion_.targetScreen();
     companion_.spreadForTakeover(screen);
-    for (const Screen& other : platform_.screens().screens()) {
+    for (const Screen& other : screens_.screens()) {
         if (screen && other == *screen) continue;
-        covers_.push_back(platform_.overlays().cover(other, kCoverColour));
+        covers_.push_back(overlays_.cover(other, kCoverColour));
     }
     companion_.takeKeyboard();
 }
@@ -86,14 +93,14 @@ void FocusEnforcer::setWhack(bool on) {
 }
 
 void FocusEnforcer::flashScreens() {
-    for (const Screen& screen : platform_.screens().screens()) {
-        platform_.overlays().flash(screen, kFlashColour, kFlashFade);
+    for (const Screen& screen : screens_.screens()) {
+        overlays_.flash(screen, kFlashColour, kFlashFade);
     }
 }
 
 void FocusEnforcer::say(const std::string& text) {
-    platform_.speech().stop();
-    platform_.speech().speak(text, voiceFor(kSpeechRate, kSpeechPitch));
+    speech_.stop();
+    speech_.speak(text, voiceFor(kSpeechRate, kSpeechPitch));
 }
 
 }  // namespace ostrel

@@ -9,14 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "app/companion.h"
-#include "platform/platform.h"
+#include "panel/companion.h"
+#include "platform/activity.h"
+#include "platform/main_loop.h"
+#include "platform/media.h"
+#include "platform/overlays.h"
+#include "platform/screens.h"
+#include "platform/speech.h"
 
 namespace ostrel {
 
 class FocusEnforcer {
 public:
-    FocusEnforcer(Platform& platform, Companion& companion);
+    FocusEnforcer(MainLoop& loop, Screens& screens, Overlays& overlays, Media& media, Speech& speech,
+                  Activity& activity, Companion& companion);
     FocusEnforcer(const FocusEnforcer&) = delete;
     FocusEnforcer& operator=(const FocusEnforcer&) = delete;
 
@@ -39,7 +45,12 @@ private:
     void uncoverScreens();
     void minimizeLater(const RunningApp& app);
 
-    Platform& platform_;
+    MainLoop& loop_;
+    Screens& screens_;
+    Overlays& overlays_;
+    Media& media_;
+    Speech& speech_;
+    Activity& activity_;
     Companion& companion_;
     bool takeover_ = false;
     bool whacking_ = false;

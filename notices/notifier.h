@@ -3,13 +3,13 @@
 // and the actions picked on them handed back to the page.
 #include "bridge/page_calls.h"
 #include "bridge/page_messages.h"
-#include "platform/platform.h"
+#include "platform/notifications.h"
 
 namespace ostrel {
 
 class Notifier {
 public:
-    Notifier(Platform& platform, PageCalls& page);
+    Notifier(Notifications& notifications, PageCalls& page);
     ~Notifier();
     Notifier(const Notifier&) = delete;
     Notifier& operator=(const Notifier&) = delete;
@@ -18,7 +18,7 @@ public:
     void withdraw(const std::string& id);
 
 private:
-    Platform& platform_;
+    Notifications& notifications_;
 };
 
 }  // namespace ostrel

@@ -11,7 +11,8 @@ constexpr ReadLimits kSavedLimit{4096};
 
 }  // namespace
 
-QuietBlocks::QuietBlocks(Platform& platform) : platform_(platform) {
+QuietBlocks::QuietBlocks(DoNotDisturb& doNotDisturb, const Settings& settings)
+    : doNotDisturb_(doNotDisturb), settings_(settings) {
     const auto text = readFile(savedPath(), kSavedLimit);
     if (!text) return;
     const auto saved = readJson(*text);
@@ -19,7 +20,7 @@ QuietBlocks::QuietBlocks(Platform& platform) : platform_(platform) {
     const auto setting = saved && saved->is_object() ? textMember(*saved, "setting") : std::nullopt;
     if (how && setting) {
         g_debug("Do Not Disturb: putting back the setting a run that ended early left");
-        if (!platform_.doNotDisturb().restore(*how, *setting)) return;
+        if (!doNotDisturb_.restore(*how, *setting)) return;
     }
     std::error_code ignored;
     std::filesystem::remove(savedPath(), ignored);
@@ -27,10 +28,10 @@ QuietBlocks::QuietBlocks(Platform& platform) : platform_(platform) {
 
 QuietBlocks::~QuietBlocks() { set(false); }
 
-std::filesystem::path QuietBlocks::savedPath() const { return platform_.settings().dataPath() / "do-not-disturb.json"; }
+std::filesystem::path QuietBlocks::savedPath() const { return settings_.dataPath() / "do-not-disturb.json"; }
 
 Json QuietBlocks::availability() const {
-    const std::string how = platform_.doNotDisturb().how();
+    const std::string how = doNotDisturb_.how();
     return Json{{"available", !how.empty()}, {"how", how.empty() ? Json(nullptr) : Json(how)}};
 }
 
@@ -42,9 +43,8 @@ void QuietBlocks::set(bool on) {
         restore();
         return;
     }
-    if (platform_.doNotDisturb().how().empty()) return;
-    platform_.doNotDisturb().read([this, request,
-                                   alive = std::weak_ptr<int>(alive_)](std::optional<std::string> setting) {
+    if (doNotDisturb_.how().empty()) return;
+    doNotDisturb_.read([this, request, alive = std::weak_ptr<int>(alive_)](std::optional<std::string> setting) {
         // A block that ended before the answer came wants nothing silenced.
         if (!alive.expired() && request == request_) silenceWith(setting);
     });
@@ -52,7 +52,7 @@ void QuietBlocks::set(bool on) {
 
 void QuietBlocks::silenceWith(const std::optional<std::string>& setting) {
     if (!setting || saved_) return;
-    Saved saved{platform_.doNotDisturb().how(), *setting};
+    Saved saved{doNotDisturb_.how(), *setting};
     const auto text = writeJson(Json{{"how", saved.how}, {"setting", saved.setting}});
     // Unsaved, the user's setting could be lost to a crash: then it is not touched.
     if (!text || !writeFileAtomically(savedPath(), *text)) {
@@ -60,12 +60,12 @@ void QuietBlocks::silenceWith(const std::optional<std::string>& setting) {
         return;
     }
     saved_ = std::move(saved);
-    platform_.doNotDisturb().silence();
+    doNotDisturb_.silence();
 }
 
 void QuietBlocks::restore() {
     if (!saved_) return;
-    const bool done = platform_.doNotDisturb().restore(saved_->how, saved_->setting);
+    const bool done = doNotDisturb_.restore(saved_->how, saved_->setting);
     saved_.reset();
     if (!done) {
         g_debug("Do Not Disturb: the setting is put back at the next start");

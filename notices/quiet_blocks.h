@@ -9,14 +9,15 @@
 #include <string>
 
 #include "base/json.h"
-#include "platform/platform.h"
+#include "platform/do_not_disturb.h"
+#include "platform/settings.h"
 
 namespace ostrel {
 
 class QuietBlocks {
 public:
     // Puts back a setting an earlier run left saved.
-    explicit QuietBlocks(Platform& platform);
+    QuietBlocks(DoNotDisturb& doNotDisturb, const Settings& settings);
     // Puts back the user's setting.
     ~QuietBlocks();
     QuietBlocks(const QuietBlocks&) = delete;
@@ -37,7 +38,8 @@ private:
     void silenceWith(const std::optional<std::string>& setting);
     void restore();
 
-    Platform& platform_;
+    DoNotDisturb& doNotDisturb_;
+    const Settings& settings_;
     bool wanted_ = false;
     // Each request's read is answered for that request only.
     unsigned request_ = 0;

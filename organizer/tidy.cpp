@@ -16,18 +16,24 @@ bool isWithin(const std::filesystem::path& path, const std::filesystem::path& fo
 
 }  // namespace
 
-Tidy::Tidy(Platform& platform, const Workspace& workspace, PageCalls& page)
-    : platform_(platform), workspace_(workspace), page_(page) {}
+Tidy::Tidy(MainLoop& loop, const Clock& clock, Desktop& desktop, HomeFolders home, std::string machineId,
+           const Workspace& workspace, PageCalls& page)
+    : loop_(loop),
+      clock_(clock),
+      desktop_(desktop),
+      home_(std::move(home)),
+      machineId_(std::move(machineId)),
+      workspace_(workspace),
+      page_(page) {}
 
 // Even whether the workspace folder exists is asked off the main loop: it may sit on a stalled mount.
 void Tidy::request(const std::string& op, const std::vector<std::string>& scopes) {
     // Undo may put back a run of any scope, and trusts only moves within one.
     static const std::vector<std::string> kEveryScope{"desktop", "downloads", "documents", "workspace"};
-    MainLoop& loop = platform_.loop();
-    const Clock& clock = platform_.clock();
-    loop.background([op, keys = op == "undo" ? kEveryScope : scopes, home = platform_.homeFolders(),
-                     choice = workspace_.folderChoice(), machine = platform_.machineId(), &loop, &clock,
-                     alive = std::weak_ptr<const bool>(alive_), this] {
+    MainLoop& loop = loop_;
+    const Clock& clock = clock_;
+    loop.background([op, keys = op == "undo" ? kEveryScope : scopes, home = home_, choice = workspace_.folderChoice(),
+                     machine = machineId_, &loop, &clock, alive = std::weak_ptr<const bool>(alive_), this] {
         if (alive.expired()) return;
         const auto folder = choice.resolve();
         Json answer = orgAnswer(TidyRequest{op, orgScopes(keys, home, folder), folder, organizerIn(folder), machine},
@@ -47,7 +53,7 @@ void Tidy::openReport(const std::string& path) {
     const auto organizer = std::filesystem::weakly_canonical(*folder, folderError);
     if (targetError || folderError || !isWithin(target, organizer)) return;
     g_autofree char* uri = g_filename_to_uri(target.c_str(), nullptr, nullptr);
-    if (!uri || !platform_.desktop().openUri(uri)) g_debug("could not open %s", target.c_str());
+    if (!uri || !desktop_.openUri(uri)) g_debug("could not open %s", target.c_str());
 }
 
 }  // namespace ostrel

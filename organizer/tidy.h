@@ -6,15 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "base/home_folders.h"
 #include "bridge/page_calls.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/desktop.h"
+#include "platform/main_loop.h"
 #include "workspace/workspace.h"
 
 namespace ostrel {
 
 class Tidy {
 public:
-    Tidy(Platform& platform, const Workspace& workspace, PageCalls& page);
+    // `machineId` names this computer in the records of the moves.
+    Tidy(MainLoop& loop, const Clock& clock, Desktop& desktop, HomeFolders home, std::string machineId,
+         const Workspace& workspace, PageCalls& page);
     Tidy(const Tidy&) = delete;
     Tidy& operator=(const Tidy&) = delete;
 
@@ -25,7 +30,11 @@ public:
     void openReport(const std::string& path);
 
 private:
-    Platform& platform_;
+    MainLoop& loop_;
+    const Clock& clock_;
+    Desktop& desktop_;
+    const HomeFolders home_;
+    const std::string machineId_;
     const Workspace& workspace_;
     PageCalls& page_;
     // Work on other threads checks this before it answers: this object may be gone by then.

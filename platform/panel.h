@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/geometry.h"
@@ -53,5 +54,10 @@ public:
     // clickable areas or leaves them, or the keyboard comes or goes.
     virtual void observePresence(std::function<void(PanelPresence)> changed) = 0;
 };
+
+class WebView;
+
+// Makes the panel showing that web view, hidden and click-through (Platform::makePanel).
+using PanelMaker = std::function<std::unique_ptr<Panel>(WebView& content, const Rect& frame)>;
 
 }  // namespace ostrel

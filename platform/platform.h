@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ struct WebViewConfig {
     std::string bootScript;
     WebViewEvents events;
 };
+// Makes a web view as Platform::makeWebView does.
+using WebViewMaker = std::function<std::unique_ptr<WebView>(WebViewConfig config)>;
 
 // Everything the app needs of the desktop. Linux has the real one; the tests a fake.
 class Platform {

@@ -31,7 +31,7 @@ OSTREL_TEST_PACKAGES=(
   clang-format clang
   sway foot wtype grim kwin-wayland libglib2.0-bin
   syncthing curl util-linux iproute2
-  gnome-shell mutter xwayland gnome-calculator
+  gnome-shell mutter xwayland gnome-calculator gnome-settings-daemon dconf-gsettings-backend
 )
 
 ostrel_install_missing() {

@@ -350,8 +350,14 @@ std::string configIn(const std::optional<fs::path>& file) {
 
 FoldOutcome foldRecords(const FoldRequest& request) { return Fold(request).run(); }
 
-TimeLog::TimeLog(Platform& platform, Workspace& workspace, PageCalls& page)
-    : platform_(platform), workspace_(workspace), page_(page) {
+TimeLog::TimeLog(MainLoop& loop, const Clock& clock, const Settings& settings, std::string machineId,
+                 Workspace& workspace, PageCalls& page)
+    : loop_(loop),
+      clock_(clock),
+      settings_(settings),
+      machineId_(std::move(machineId)),
+      workspace_(workspace),
+      page_(page) {
     workspace.onRefresh([this] { refresh(); });
 }
 
@@ -372,13 +378,13 @@ void TimeLog::fold(std::vector<SortedJson> sessions, std::vector<std::string> no
     FoldRequest request{.folder = std::nullopt,
                         .folderExpected = (choice.chosen && !choice.chosen->empty()) ||
                                           (choice.shipped && !choice.shipped->empty()),
-                        .machineId = platform_.machineId(),
-                        .spool = platform_.settings().dataPath() / "waiting-records.jsonl",
+                        .machineId = machineId_,
+                        .spool = settings_.dataPath() / "waiting-records.jsonl",
                         .sessions = std::move(sessions),
                         .notes = std::move(notes),
                         .whole = whole,
-                        .nowMs = platform_.clock().seconds() * 1000};
-    MainLoop& loop = platform_.loop();
+                        .nowMs = clock_.seconds() * 1000};
+    MainLoop& loop = loop_;
     loop.backgroundWrite([choice, request = std::move(request), folding = folding_, &loop,
                           alive = std::weak_ptr<const bool>(alive_), this]() mutable {
         std::lock_guard lock(*folding);
@@ -398,7 +404,7 @@ void TimeLog::fold(std::vector<SortedJson> sessions, std::vector<std::string> no
                 retryTimer_.reset();
             } else if (!retryTimer_ || retried_) {
                 retried_ = false;
-                retryTimer_ = platform_.loop().after(kRetry, [this] {
+                retryTimer_ = loop_.after(kRetry, [this] {
                     retried_ = true;
                     fold(std::exchange(unsavedSessions_, {}), std::exchange(unsavedNotes_, {}), false);
                 });
@@ -410,7 +416,7 @@ void TimeLog::fold(std::vector<SortedJson> sessions, std::vector<std::string> no
 // The page counts blocks from the log: after each write and each refresh
 // it gets the configuration afresh, read off the main loop, when it changed.
 void TimeLog::sendConfig() {
-    MainLoop& loop = platform_.loop();
+    MainLoop& loop = loop_;
     loop.background([choice = workspace_.folderChoice(), &loop, alive = std::weak_ptr<const bool>(alive_), this] {
         std::string config = configIn(logIn(choice.resolve()));
         loop.post([config = std::move(config), alive, this] {

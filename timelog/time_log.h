@@ -13,7 +13,9 @@
 
 #include "base/json.h"
 #include "bridge/page_calls.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/main_loop.h"
+#include "platform/settings.h"
 #include "workspace/workspace.h"
 
 namespace ostrel {
@@ -53,7 +55,9 @@ FoldOutcome foldRecords(const FoldRequest& request);
 class TimeLog {
 public:
     // Folds the whole journal at each refresh of the workspace.
-    TimeLog(Platform& platform, Workspace& workspace, PageCalls& page);
+    // `machineId` names this computer's records in the shared files.
+    TimeLog(MainLoop& loop, const Clock& clock, const Settings& settings, std::string machineId, Workspace& workspace,
+            PageCalls& page);
     TimeLog(const TimeLog&) = delete;
     TimeLog& operator=(const TimeLog&) = delete;
 
@@ -75,7 +79,10 @@ private:
     void fold(std::vector<SortedJson> sessions, std::vector<std::string> notes, bool whole);
     void tell(const FoldOutcome& outcome);
 
-    Platform& platform_;
+    MainLoop& loop_;
+    const Clock& clock_;
+    const Settings& settings_;
+    const std::string machineId_;
     const Workspace& workspace_;
     PageCalls& page_;
     // One fold at a time: each reads the files the one before it wrote.

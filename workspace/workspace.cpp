@@ -52,16 +52,17 @@ std::optional<std::filesystem::path> FolderChoice::resolve() const {
     return existing(shipped);
 }
 
-Workspace::Workspace(Platform& platform, PageCalls& page) : platform_(platform), page_(page) {}
+Workspace::Workspace(MainLoop& loop, const Clock& clock, Settings& settings, Dialogs& dialogs, PageCalls& page)
+    : loop_(loop), clock_(clock), settings_(settings), dialogs_(dialogs), page_(page) {}
 
 void Workspace::start() {
-    tasksTimer_ = platform_.loop().every(std::chrono::milliseconds(600'000), [this] { refreshTasks(); });
-    sweepTimer_ = platform_.loop().every(std::chrono::milliseconds(60'000), [this] { readForPage({.sweep = true}); });
+    tasksTimer_ = loop_.every(std::chrono::milliseconds(600'000), [this] { refreshTasks(); });
+    sweepTimer_ = loop_.every(std::chrono::milliseconds(60'000), [this] { readForPage({.sweep = true}); });
 }
 
 FolderChoice Workspace::folderChoice() const {
-    return {platform_.settings().userString(stored::kWorkspaceFolderChoice),
-            platform_.settings().packageString(stored::kWorkspaceFolderInfo)};
+    return {settings_.userString(stored::kWorkspaceFolderChoice),
+            settings_.packageString(stored::kWorkspaceFolderInfo)};
 }
 
 std::optional<std::filesystem::path> Workspace::folderPath() const { return folderChoice().resolve(); }
@@ -69,7 +70,7 @@ std::optional<std::filesystem::path> Workspace::folderPath() const { return fold
 std::optional<std::filesystem::path> Workspace::organizerPath() const { return organizerIn(folderPath()); }
 
 std::string Workspace::hqDigestJson() const {
-    const Json digest = hqDigest(dashboardText(folderPath()), platform_.clock().now());
+    const Json digest = hqDigest(dashboardText(folderPath()), clock_.now());
     return writeJson(digest).value_or("null");
 }
 
@@ -83,8 +84,8 @@ void Workspace::refreshTasks() {
 // answer that comes after a newer one is dropped, so a slow read of an old
 // folder never replaces what the page has from the new one.
 void Workspace::readForPage(Wanted wanted) {
-    MainLoop& loop = platform_.loop();
-    loop.background([choice = folderChoice(), now = platform_.clock().now(), wanted, read = ++readsAsked_, &loop,
+    MainLoop& loop = loop_;
+    loop.background([choice = folderChoice(), now = clock_.now(), wanted, read = ++readsAsked_, &loop,
                      alive = std::weak_ptr<const bool>(alive_), this] {
         const auto folder = choice.resolve();
         std::optional<Json> digest;
@@ -107,10 +108,10 @@ void Workspace::readForPage(Wanted wanted) {
 }
 
 void Workspace::chooseFolder() {
-    auto folder = platform_.dialogs().chooseFolder(_("Choose your CLAUDE folder"),
-                                                   _("Pick the folder that contains dashboards/command-center.html"));
+    auto folder = dialogs_.chooseFolder(_("Choose your CLAUDE folder"),
+                                        _("Pick the folder that contains dashboards/command-center.html"));
     if (!folder) return;
-    if (!platform_.settings().setUserString(stored::kWorkspaceFolderChoice, folder->string())) {
+    if (!settings_.setUserString(stored::kWorkspaceFolderChoice, folder->string())) {
         g_debug("could not store the chosen folder");
         return;
     }
@@ -120,7 +121,7 @@ void Workspace::chooseFolder() {
 }
 
 std::string Workspace::doneNote(const std::string& id, const std::string& title) const {
-    const std::string stamp = localTime(platform_.clock().now(), "%Y-%m-%d %H:%M");
+    const std::string stamp = localTime(clock_.now(), "%Y-%m-%d %H:%M");
     return std::string(kDoneMark) + oneLine(id) + " \u2014 " + oneLine(title) + " (" + stamp + ")";
 }
 
@@ -148,12 +149,12 @@ std::optional<InboxSweep> newestSweep(const std::optional<std::filesystem::path>
 // The newest sweep goes to the page once per page load, and again when a newer appears.
 void Workspace::offerSweep(const InboxSweep& sweep) {
     const std::string& name = sweep.name;
-    const auto previous = platform_.settings().userString(stored::kLastSweepSeen);
+    const auto previous = settings_.userString(stored::kLastSweepSeen);
     bool isNew = false;
     if (previous == name) {
         if (sweepSent_) return;
     } else {
-        platform_.settings().setUserString(stored::kLastSweepSeen, name);
+        settings_.setUserString(stored::kLastSweepSeen, name);
         isNew = previous.has_value();
     }
     // Marked before sending, so a failed send is not retried under the same name.

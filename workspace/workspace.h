@@ -11,7 +11,10 @@
 #include <string>
 
 #include "bridge/page_calls.h"
-#include "platform/platform.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/main_loop.h"
+#include "platform/settings.h"
 
 namespace ostrel {
 
@@ -36,7 +39,7 @@ std::optional<std::filesystem::path> organizerIn(const std::optional<std::filesy
 
 class Workspace {
 public:
-    Workspace(Platform& platform, PageCalls& page);
+    Workspace(MainLoop& loop, const Clock& clock, Settings& settings, Dialogs& dialogs, PageCalls& page);
     Workspace(const Workspace&) = delete;
     Workspace& operator=(const Workspace&) = delete;
 
@@ -77,7 +80,10 @@ private:
     void readForPage(Wanted wanted);
     void offerSweep(const InboxSweep& sweep);
 
-    Platform& platform_;
+    MainLoop& loop_;
+    const Clock& clock_;
+    Settings& settings_;
+    Dialogs& dialogs_;
     PageCalls& page_;
     bool sweepSent_ = false;
     // Reads are numbered as asked: the newest whose digest, and the newest

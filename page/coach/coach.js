@@ -82,9 +82,11 @@ C.line = function (key, vars) {
   return L.say(key, short, this.seed++);
 };
 
+// The bubble's time runs on the block clock: a wall clock set back while
+// it shows would keep it up for as long again.
 C.bubble = function (text, o) {
   o = o || {};
-  this.view.bubble = { text: text, tone: o.tone || 'calm', until: this.now() + (o.ms || BUBBLE_MS) };
+  this.view.bubble = { text: text, tone: o.tone || 'calm', until: this.mono() + (o.ms || BUBBLE_MS) };
   if (o.speak) this.send({ t: 'speak', text: text });
 };
 
@@ -136,7 +138,7 @@ C.tick = function () {
   var m = this.see(), now = this.now(), v = this.view, s = this.state.session, render = false;
   if (v.mode === 'preview' && now >= v.previewUntil) { this.endPreview(); return; }
   if (v.mode === 'whack' && now - v.whackAt >= WHACK_MAX_MS) { this.whackDone(); render = true; }
-  if (v.bubble && now >= v.bubble.until) { v.bubble = null; render = true; }
+  if (v.bubble && m >= v.bubble.until) { v.bubble = null; render = true; }
   var b = s && s.block;
   if (b && b.phase === 'run' && b.pausedSince === null && this.focused(b, m) >= b.planned) {
     this.completeBlock(Math.min(m, b.t + b.pausedMs + b.planned));

@@ -299,7 +299,7 @@ C.nextChange = function (now) {
   if (v.mode === 'preview') { at(v.previewUntil); at(second(v.previewUntil - now)); }
   if (v.mode === 'dojo' || v.mode === 'preview') at(now + BREATH_MS - (now - v.dojoAt) % BREATH_MS);
   if (v.mode === 'whack') at(v.whackAt + WHACK_MAX_MS);
-  if (v.bubble) at(v.bubble.until);
+  if (v.bubble) at(now + v.bubble.until - this.mono());
   if (b && b.phase === 'run' && b.pausedSince === null) {
     var ms = this.remaining(b, this.mono());
     at(now + ms); left(ms, v.card === 'block');

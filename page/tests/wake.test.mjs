@@ -29,9 +29,24 @@ test('at rest nothing wakes the page', async (t) => {
     const c = host.coach;
     c.start();
     c.bubble('Hello');
-    const until = c.view.bubble.until;
+    const until = host.now + 9000;
     assert.deepEqual(wakeUntil(host, T0 + 10 * MIN), [until]);
     assert.equal(c.view.bubble, null);
+  });
+
+  // The wall clock set back 40 s while a bubble showed kept it up about 50 s.
+  await t.test('a bubble leaves after its 9 s whatever the wall clock does meanwhile', () => {
+    for (const jump of [-40000, 40000]) {
+      const host = fakeHost({ hq, time, boot: { v: 1, welcomed: true } });
+      const c = host.coach;
+      c.start();
+      c.bubble('Hello');
+      const shown = host.mono;
+      host.jump(jump);
+      assert.equal(wakeUntil(host, host.now + 10 * MIN).length, 1, `jumped ${jump} ms`);
+      assert.equal(c.view.bubble, null);
+      assert.equal(host.mono - shown, 9000, `up for as long on the block clock, jumped ${jump} ms`);
+    }
   });
 
   await t.test('a paused block does not count down', () => {
@@ -41,7 +56,7 @@ test('at rest nothing wakes the page', async (t) => {
     c.activity(sample({ idle: c.state.rules.idleLimit + 5 }));
     assert.equal(c.blockInfo().paused, true);
     // Only the "paused" bubble's end is left to wait for.
-    const until = c.view.bubble.until;
+    const until = c.view.bubble.until - host.mono + host.now;
     assert.deepEqual(wakeUntil(host, host.now + 20 * MIN), [until]);
     assert.equal(c.blockInfo().paused, true);
   });
@@ -112,7 +127,7 @@ test('the dojo wakes for each breath', () => {
   c.beginFromDraft();
   assert.equal(c.view.mode, 'dojo');
   const dojoAt = c.view.dojoAt;
-  const bubble = c.view.bubble ? [c.view.bubble.until] : [];
+  const bubble = c.view.bubble ? [c.view.bubble.until - host.mono + host.now] : [];
   const wakes = wakeUntil(host, dojoAt + 12000);
   assert.deepEqual(wakes.filter((at) => !bubble.includes(at)), [dojoAt + 4000, dojoAt + 8000, dojoAt + 12000]);
 });

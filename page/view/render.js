@@ -9,7 +9,7 @@ import { liveSuggestion } from './cards/rules.js';
 import { renderDojo, renderRest, runWhack } from './dojo.js';
 import { add, h, linkify } from './dom.js';
 import { scheduleHits } from './hits.js';
-import { $, beltColor, coach, doc, els, reduced, ui } from './state.js';
+import { $, beltColor, coach, doc, els, reduced, root, ui } from './state.js';
 
 export function render(force) {
   var v = coach.view;
@@ -148,17 +148,18 @@ function restoreFocus(focus) {
 }
 
 // An opening card takes the keyboard: the chosen task, else its first
-// control, else its title.
+// control, else its title. Opened from the keyboard (a hot key, the tray,
+// a key in the page) the control shows where the keyboard is; opened by a
+// click it does not. Either way the ring is the one :focus-visible draws,
+// so it moves with the focus and is never on two controls at once.
+doc.addEventListener('pointerdown', function () { ui.pointedAt = root.performance.now(); }, true);
 function focusOpened(card) {
   var first = card.focus === 'title' ? $('card-title') : els.card.querySelector('input[name=task]:checked') ||
     els.card.querySelector('input, select, textarea, .btn') || $('card-title');
+  var byPointer = root.performance.now() - ui.pointedAt < 1000;
   setTimeout(function () {
     if (!first || !first.isConnected) return;
-    if (first.id !== 'card-title') {
-      first.classList.add('opened');
-      first.addEventListener('blur', function () { first.classList.remove('opened'); }, { once: true });
-    }
-    first.focus({ preventScroll: true });
+    first.focus({ preventScroll: true, focusVisible: !byPointer && first.id !== 'card-title' });
   }, 30);
 }
 

@@ -23,7 +23,8 @@ export var ui = {
   wake: null,  // the timer for the next moment the clock alone changes the page
   whackRun: 0,  // counts the leaps, so a stale leap's timers stand down
   lastHits: null, hitsQueued: false,  // the areas last reported, and one report queued
-  leapWas: null  // where the leaping tavik was at the last report
+  leapWas: null,  // where the leaping tavik was at the last report
+  pointedAt: -Infinity  // when the pointer last went down, to tell a click from a key
 };
 
 export function post(msg) {

@@ -251,7 +251,7 @@ public:
     MainLoop& loop() override { return mainLoop; }
     const Clock& clock() const override { return fakeClock; }
     Screens& screens() override { return screenList; }
-    Settings& settings() override { return *activeSettings; }
+    Settings& settings() override { return fakeSettings; }
     Desktop& desktop() override { return services; }
     HomeFolders homeFolders() const override { return home; }
     std::unique_ptr<WebView> makeWebView(WebViewConfig config) override;
@@ -285,7 +285,6 @@ public:
     FakeMainLoop mainLoop{log};
     FakeScreens screenList{log};
     FakeSettings fakeSettings;
-    Settings* activeSettings = &fakeSettings;  // a test may put real file settings here
     FakeDesktop services{log};
     // A home of the test's own; the folders themselves are made by the tests that need them.
     HomeFolders home{temp / "home" / "Desktop", temp / "home" / "Downloads", temp / "home" / "Documents"};

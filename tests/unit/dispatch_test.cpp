@@ -91,9 +91,9 @@ TEST_F(DispatchTest, CopyPutsTheTextOnTheClipboard) {
 
 TEST_F(DispatchTest, SessionFlagFollowsTheMessage) {
     post({{"t", "session"}, {"on", true}});
-    EXPECT_TRUE(app.tray().sessionRunning());
+    EXPECT_TRUE(app.trayMenu().sessionRunning());
     post({{"t", "session"}});
-    EXPECT_FALSE(app.tray().sessionRunning());
+    EXPECT_FALSE(app.trayMenu().sessionRunning());
 }
 
 TEST_F(DispatchTest, BodiesThatAreNotTextAreIgnored) {

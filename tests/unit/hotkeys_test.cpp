@@ -62,11 +62,11 @@ TEST_F(HotKeysTest, StrikeArmsSpaceOnceAndOnePressDisarmsIt) {
     strike(true);
     EXPECT_EQ(keys().registered.size(), 2u);
     EXPECT_EQ(keys().registered.back(), (Registration{kSpace, 2}));
-    EXPECT_TRUE(app.tray().strikeKeyArmed());
+    EXPECT_TRUE(app.keys().strikeKeyArmed());
 
     EXPECT_TRUE(press(kSpace));
     EXPECT_EQ(evaluated(), std::vector<std::string>{kBlockCall});
-    EXPECT_FALSE(app.tray().strikeKeyArmed());
+    EXPECT_FALSE(app.keys().strikeKeyArmed());
     EXPECT_EQ(keys().unregistered, std::vector<uint32_t>{2});
     EXPECT_EQ(platform.panel->keyboardTakes, 0);
     // The next Space is the user's again.
@@ -96,7 +96,7 @@ TEST_P(DisarmTest, LeavesSpaceToTheUser) {
     const DisarmCase& c = GetParam();
     if (c.armedFirst) strike(true);
     strike(c.on);
-    EXPECT_FALSE(app.tray().strikeKeyArmed());
+    EXPECT_FALSE(app.keys().strikeKeyArmed());
     EXPECT_EQ(keys().unregistered, c.armedFirst ? std::vector<uint32_t>{2} : std::vector<uint32_t>{});
     EXPECT_EQ(keys().live(), (std::vector<Registration>{{kControlAltB, 1}}));
     EXPECT_TRUE(evaluated().empty());
@@ -110,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(Strike, DisarmTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HotKeysTest, UnknownIdsAreIgnored) {
-    app.tray().hotKeyPressed(0);
-    app.tray().hotKeyPressed(3);
+    app.keys().hotKeyPressed(0);
+    app.keys().hotKeyPressed(3);
     EXPECT_TRUE(evaluated().empty());
     EXPECT_EQ(platform.panel->keyboardTakes, 0);
 }
@@ -124,7 +124,7 @@ TEST_F(HeldElsewhereTest, LaunchAndSpaceDoNotNeedControlAltB) {
     EXPECT_TRUE(platform.keys.live().empty());
     EXPECT_EQ(platform.mainLoop.timers().size(), 3u);
     post({{"t", "strike"}, {"on", true}});
-    EXPECT_TRUE(app.tray().strikeKeyArmed());
+    EXPECT_TRUE(app.keys().strikeKeyArmed());
     EXPECT_FALSE(platform.keys.press(kControlAltB));
 }
 
@@ -132,10 +132,10 @@ TEST_F(HeldElsewhereTest, SpaceHeldElsewhereStaysDisarmedAndIsTriedAgainNextStri
     launch();
     platform.keys.heldElsewhere = {kSpace};
     post({{"t", "strike"}, {"on", true}});
-    EXPECT_FALSE(app.tray().strikeKeyArmed());
+    EXPECT_FALSE(app.keys().strikeKeyArmed());
     platform.keys.heldElsewhere.clear();
     post({{"t", "strike"}, {"on", true}});
-    EXPECT_TRUE(app.tray().strikeKeyArmed());
+    EXPECT_TRUE(app.keys().strikeKeyArmed());
 }
 
 // `ostrel --action NAME` and a second start reach the running app as these.

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/placement.h"
 #include "fake/app_fixture.h"
+#include "panel/placement.h"
 
 namespace ostrel {
 namespace {

@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(EveryKey, MenuCommandTest,
                          [](const auto& info) { return std::string(info.param.key); });
 
 TEST_F(MenusTest, ItemWithoutAMenuKeyDoesNothing) {
-    app.tray().perform({"Show / hide your tavik", A::MenuCommand, std::nullopt, ""});
+    app.trayMenu().perform({"Show / hide your tavik", A::MenuCommand, std::nullopt, ""});
     EXPECT_TRUE(evaluated().empty());
     EXPECT_FALSE(app.companion().hidden());
     EXPECT_EQ(platform.panel->keyboardTakes, 0);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/placement.h"
+#include "panel/placement.h"
 
 namespace ostrel {
 namespace {

@@ -70,7 +70,7 @@ TEST_F(WorkspaceFolderTest, UnusableValuesAreSkipped) {
 TEST_F(WorkspaceFolderTest, ReadsDuringAChoiceSeeOneWholeValue) {
     FileSettings files({platform.temp / "info.json", platform.temp / "config" / "defaults.json", platform.dataPath(),
                         platform.resourcePath()});
-    platform.activeSettings = &files;
+    Workspace workspace(platform.mainLoop, platform.fakeClock, files, platform.modal, app.page());
     fs::create_directories(chosen());
     fs::create_directories(shipped());
     ASSERT_TRUE(files.setUserString("claudeFolder", chosen().string()));
@@ -79,14 +79,14 @@ TEST_F(WorkspaceFolderTest, ReadsDuringAChoiceSeeOneWholeValue) {
     int unresolved = 0;
     std::thread reader([&] {
         while (!done) {
-            if (!app.workspace().folderPath()) ++unresolved;
+            if (!workspace.folderPath()) ++unresolved;
         }
     });
     for (int i = 0; i < 40; ++i) files.setUserString("claudeFolder", (i % 2 ? chosen() : shipped()).string());
     done = true;
     reader.join();
     EXPECT_EQ(unresolved, 0);
-    EXPECT_EQ(app.workspace().folderPath(), chosen()) << "the last choice";
+    EXPECT_EQ(workspace.folderPath(), chosen()) << "the last choice";
 }
 
 }  // namespace

@@ -166,10 +166,16 @@ private:
     // blends the panel and drawn without it while the panel is cut. A web
     // process that has composited never draws again without it: it is ended,
     // and the page comes back from its saved state in a new one.
+    // Inside the cut the screen shows a transparent pixel as black, and the
+    // page drawn without compositing blends each update over the last: a
+    // focus ring or a hop that moves on stays behind, a shadow darkens. On
+    // black, opaque, each update replaces the last, and looks the same.
     void followWithThePage() {
         GtkWidget* content = gtk_bin_get_child(GTK_BIN(window_));
         if (!content || !WEBKIT_IS_WEB_VIEW(content)) return;
         auto* view = WEBKIT_WEB_VIEW(content);
+        const GdkRGBA background{0, 0, 0, composited_ ? 0.0 : 1.0};
+        webkit_web_view_set_background_color(view, &background);
         WebKitSettings* settings = webkit_web_view_get_settings(view);
         const auto policy = composited_ ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
                                         : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;

@@ -1,4 +1,4 @@
-#include "app/placement.h"
+#include "panel/placement.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,18 +1,20 @@
-#include "app/companion.h"
+#include "panel/companion.h"
 
-#include "app/placement.h"
+#include <utility>
+
+#include "panel/placement.h"
 
 namespace ostrel {
 
-Companion::Companion(Platform& platform) : platform_(platform) {}
+Companion::Companion(Screens& screens, PanelMaker makePanel) : screens_(screens), makePanel_(std::move(makePanel)) {}
 
-// The screen observer calls into this object, and the platform outlives it.
+// The screen observer calls into this object, and the screens outlive it.
 Companion::~Companion() {
-    if (observingScreens_) platform_.screens().observeChanges({});
+    if (observingScreens_) screens_.observeChanges({});
 }
 
 void Companion::show(WebView& content) {
-    panel_ = platform_.makePanel(content, {0, 0, kPanelW, kPanelH});
+    panel_ = makePanel_(content, {0, 0, kPanelW, kPanelH});
     panel_->observePresence([this](PanelPresence now) {
         presence_ = now;
         if (presenceChanged_) presenceChanged_(now);
@@ -26,16 +28,16 @@ void Companion::startTracking() {
     tracking_ = true;
     updateClickShape();
     observingScreens_ = true;
-    platform_.screens().observeChanges([this] {
+    screens_.observeChanges([this] {
         if (spread_ != Spread::Takeover) place();
     });
 }
 
 void Companion::place() {
     if (!panel_) return;
-    auto screen = platform_.screens().primaryScreen();
+    auto screen = screens_.primaryScreen();
     if (!screen) {
-        auto all = platform_.screens().screens();
+        auto all = screens_.screens();
         if (all.empty()) return;
         screen = all.front();
     }
@@ -77,15 +79,14 @@ std::optional<Rect> Companion::frame() const {
 }
 
 std::optional<Screen> Companion::targetScreen() const {
-    const Screens& screens = platform_.screens();
-    return screenUnderPointer(screens.screens(), screens.pointer(), screens.primaryScreen());
+    return screenUnderPointer(screens_.screens(), screens_.pointer(), screens_.primaryScreen());
 }
 
 std::optional<Screen> Companion::currentScreen() const {
-    const auto all = platform_.screens().screens();
+    const auto all = screens_.screens();
     std::optional<Screen> screen;
     if (panel_) screen = screenHolding(all, panel_->frame());
-    if (!screen) screen = platform_.screens().primaryScreen();
+    if (!screen) screen = screens_.primaryScreen();
     if (!screen && !all.empty()) screen = all.front();
     return screen;
 }

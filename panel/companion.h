@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/panel.h"
+#include "platform/screens.h"
+#include "platform/web_view.h"
 
 namespace ostrel {
 
 class Companion {
 public:
-    explicit Companion(Platform& platform);
+    Companion(Screens& screens, PanelMaker makePanel);
     ~Companion();
     Companion(const Companion&) = delete;
     Companion& operator=(const Companion&) = delete;
@@ -66,7 +68,8 @@ private:
     void place();
     void spread(Spread kind, const std::optional<Screen>& screen);
 
-    Platform& platform_;
+    Screens& screens_;
+    PanelMaker makePanel_;
     std::unique_ptr<Panel> panel_;
     bool tracking_ = false;
     bool observingScreens_ = false;
