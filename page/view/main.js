@@ -1,5 +1,6 @@
 // The page's start: the host's glue (how a message reaches it, the chime,
 // the clocks), the coach made from the boot globals, and the view attached to it.
+
 // The cards first: the view's modules call each other, and every card must
 // be made before the list of cards is.
 import './cards/index.js';
@@ -50,7 +51,6 @@ function make(boot) {
 try { attach(make(root.TAVIK_BOOT)); } catch (e) { attach(make(null)); }
 root.TAVIK = coach.bridge();
 root.OstrelCoach = coach;
-
 
 function flush() { coach.saveNow(); }
 root.addEventListener('pagehide', flush);

@@ -6,7 +6,6 @@ import { btn, h, words } from '../dom.js';
 import { scheduleHits } from '../hits.js';
 import { $, coach, els } from '../state.js';
 
-
 export function header(title, closable) {
   return h('header', null, h('h2', { id: 'card-title', tabindex: '-1' }, title),
     closable === false ? null : h('button', { type: 'button', class: 'x', 'aria-label': I.t('Close'), title: I.t('Close (Esc)'),
