@@ -6,7 +6,7 @@ import * as C from '../coach/coach.js';
 import { frog } from '../coach/frog.js';
 import { cardKey, cards } from './cards/index.js';
 import { liveSuggestion } from './cards/rules.js';
-import { renderDojo, renderRest, runWhack } from './dojo.js';
+import { renderDojo, renderRest, runWhack } from './screens.js';
 import { add, h, linkify } from './dom.js';
 import { scheduleHits } from './hits.js';
 import { $, beltColor, coach, doc, els, reduced, root, ui } from './state.js';
