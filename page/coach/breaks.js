@@ -5,7 +5,7 @@ import * as U from './util.js';
 import * as R from './rules.js';
 import * as I from './i18n.js';
 import { MIN, POSTPONE_MS } from './limits.js';
-import { stampBlock } from './session.js';
+import { stampBlock } from './clock.js';
 
 var C = {};
 

@@ -1,8 +1,9 @@
 // The coach: one state, the host's messages in and out, and the start.
 // No DOM in here: it talks to the host through `post`, reads time from `now`
 // and `mono`, and tells the view to redraw through `on('render'|'tick')`.
-// Its methods live by concern in session.js, breaks.js, notices.js,
-// coaching.js, workspace.js and panel.js, all over the same `state` and `view`.
+// Its methods live by concern in clock.js, session.js, breaks.js,
+// notices.js, coaching.js, workspace.js and panel.js, all over the same
+// `state` and `view`.
 import * as U from './util.js';
 import * as P from './path.js';
 import * as H from './hq.js';
@@ -10,6 +11,7 @@ import * as S from './store.js';
 import * as L from './lines.js';
 import { BREATH_MS, BUBBLE_MS, EXTEND_MS, MAX_BLOCK_MS, MIN, POSTPONE_MS, PRACTICE_MINS, PREVIEW_MS, QUOTE_MAX, TASK_MAX,
   WHACK_MAX_MS } from './limits.js';
+import clock from './clock.js';
 import session from './session.js';
 import breaks from './breaks.js';
 import notices from './notices.js';
@@ -60,7 +62,7 @@ function Coach(opts) {
 }
 
 var C = Coach.prototype;
-Object.assign(C, session, breaks, notices, coaching, workspace, panel);
+Object.assign(C, clock, session, breaks, notices, coaching, workspace, panel);
 
 C.on = function (kind, fn) { this.listeners[kind].push(fn); };
 C.emit = function (kind) { this.listeners[kind].forEach(function (fn) { fn(); }); };
