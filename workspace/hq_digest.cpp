@@ -21,6 +21,7 @@ using Text = std::optional<std::string_view>;
 constexpr std::string_view kRecordOpening = R"({"id":")"sv;
 constexpr size_t kTodoMax = 14;
 constexpr std::chrono::hours kDueGrace{72};
+constexpr size_t kSliceLines = 512;
 
 bool isBlank(std::string_view at) {
     const auto first = static_cast<unsigned char>(at.front());
@@ -149,6 +150,31 @@ Json digestTask(const Record& r) {
     return task;
 }
 
+enum QuoteMark : unsigned { kEscape = 1, kId = 2, kFocus = 4, kCritical = 8, kHigh = 16, kDoing = 32 };
+
+// Which strings the text may hold, from their first two letters: a string
+// starting "id", "fo", "cr", "hi" or "do", and any backslash. A superset of
+// the literals, so it rules out only lines that lack them. One branch-free
+// pass the compiler vectorises: it runs over every record line, where a
+// search per literal costs more than the parse it saves.
+unsigned quoteMarks(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    unsigned char escape = 0, id = 0, focus = 0, critical = 0, high = 0, doing = 0;
+    for (size_t i = 0; i + 2 < text.size(); ++i) {
+        const unsigned char quote = p[i] == '"', a = p[i + 1], b = p[i + 2];
+        escape |= p[i] == '\\';
+        id |= quote & (a == 'i') & (b == 'd');
+        focus |= quote & (a == 'f') & (b == 'o');
+        critical |= quote & (a == 'c') & (b == 'r');
+        high |= quote & (a == 'h') & (b == 'i');
+        doing |= quote & (a == 'd') & (b == 'o');
+    }
+    // The last two bytes start no string of two letters but may escape.
+    for (size_t i = text.size() < 2 ? 0 : text.size() - 2; i < text.size(); ++i) escape |= p[i] == '\\';
+    return (escape ? kEscape : 0u) | (id ? kId : 0u) | (focus ? kFocus : 0u) | (critical ? kCritical : 0u) |
+           (high ? kHigh : 0u) | (doing ? kDoing : 0u);
+}
+
 class DigestBuilder {
 public:
     explicit DigestBuilder(std::chrono::system_clock::time_point now)
@@ -165,6 +191,22 @@ public:
         } else if (record->id->starts_with("t")) {
             readTask(*record, line);
         }
+    }
+
+    // Whether the record line could change a list or the projects, judged
+    // from its bytes alone; lines it rules out are never parsed. Without a
+    // backslash every string is spelled as written, so a line can only name
+    // a project by its leading id, and can only be listed if it holds the
+    // literal a reason needs. Reasons a full list no longer admits need no
+    // literal: the list's last rank only ever improves.
+    bool mayChange(std::string_view line) const {
+        const std::string_view id = line.substr(kRecordOpening.size());
+        if (id.starts_with("proj-")) return true;
+        const unsigned marks = quoteMarks(id);
+        // An escape can spell anything, and a later id counts instead.
+        if (marks & (kEscape | kId)) return true;
+        if (!id.starts_with("t")) return false;
+        return marks & (kFocus | admittedMarks());
     }
 
     Json finish() {
@@ -185,6 +227,13 @@ public:
     }
 
 private:
+    // The marks of the reasons a full list still admits: a rank no worse
+    // than its last one's. "critical" ranks first, "high" next, "doing" last.
+    unsigned admittedMarks() const {
+        const int last = todo_.size() == kTodoMax ? todo_.back().rank : 2;
+        return kCritical | (last >= 1 ? kHigh : 0u) | (last >= 2 ? kDoing : 0u);
+    }
+
     void readTask(const Record& r, std::string_view line) {
         if (!r.title) return;
         const auto column = r.column.value_or("");
@@ -239,11 +288,19 @@ bool onlyJsonSpace(std::string_view text) { return text.find_first_not_of(" \t\r
 // stops on an error) is read on its own, so malformed lines cost only time.
 class RecordStream {
 public:
-    explicit RecordStream(const std::vector<std::string_view>& lines) : lines_(lines) {
+    RecordStream() {
 #ifdef SIMDJSON_THREADS_ENABLED
         // A thread of its own would cost more than the batches it overlaps.
         parser_.threaded = false;
 #endif
+    }
+
+    // Reads the lines in order; `lines` must outlast the call.
+    void readInto(const std::vector<std::string_view>& lines, DigestBuilder& digest) {
+        lines_ = &lines;
+        next_ = 0;
+        starts_.clear();
+        text_.clear();
         size_t size = 0;
         for (auto line : lines) size += line.size() + 1;
         text_.reserve(size + simdjson::SIMDJSON_PADDING);
@@ -251,20 +308,18 @@ public:
             starts_.push_back(text_.size());
             text_.append(line).push_back('\n');
         }
-    }
-
-    void readInto(DigestBuilder& digest) {
-        while (next_ < lines_.size()) {
-            if (readOn(digest) || next_ == lines_.size()) continue;
+        while (next_ < lines.size()) {
+            if (readOn(digest) || next_ == lines.size()) continue;
             // Whatever stopped the stream lies within one batch ahead.
             const size_t past = starts_[next_] + kBatchBytes;
-            while (next_ < lines_.size() && starts_[next_] < past) digest.read(lines_[next_++]);
+            while (next_ < lines.size() && starts_[next_] < past) digest.read(lines[next_++]);
         }
     }
 
 private:
     // Streams from the next line until the text ends (true) or a document fails.
     bool readOn(DigestBuilder& digest) {
+        const auto& lines = *lines_;
         const size_t base = starts_[next_];
         simdjson::dom::document_stream docs;
         if (parser_.parse_many(text_.data() + base, text_.size() - base, kBatchBytes).get(docs)) return false;
@@ -272,9 +327,9 @@ private:
             simdjson::dom::element doc;
             if ((*it).get(doc)) return false;
             const size_t start = base + it.current_index();
-            while (next_ < lines_.size() && starts_[next_] < start) digest.read(lines_[next_++]);
-            if (next_ == lines_.size() || starts_[next_] != start) continue;
-            const std::string_view line = lines_[next_++];
+            while (next_ < lines.size() && starts_[next_] < start) digest.read(lines[next_++]);
+            if (next_ == lines.size() || starts_[next_] != start) continue;
+            const std::string_view line = lines[next_++];
             const std::string_view source = it.source();
             if (source.size() <= line.size() && onlyJsonSpace(line.substr(source.size()))) {
                 digest.take(RecordReader::fromFast(doc), line);
@@ -283,7 +338,7 @@ private:
             }
         }
         // A document cut short at the end is not an error to the stream.
-        while (next_ < lines_.size()) digest.read(lines_[next_++]);
+        while (next_ < lines.size()) digest.read(lines[next_++]);
         return true;
     }
 
@@ -292,7 +347,7 @@ private:
     // 512 KiB a batch the digest measured three times slower).
     static constexpr size_t kBatchBytes = size_t(1) << 17;
 
-    const std::vector<std::string_view>& lines_;
+    const std::vector<std::string_view>* lines_ = nullptr;
     std::vector<size_t> starts_;
     std::string text_;
     simdjson::dom::parser parser_;
@@ -321,8 +376,18 @@ Json hqDigest(std::string_view dashboard, std::chrono::system_clock::time_point 
         if (end == std::string_view::npos) break;
         dashboard.remove_prefix(end + 1);
     }
+    // The lists fill early on a large board, and a full list rules out more
+    // lines: each slice is judged by the lists as the slices before it left them.
     DigestBuilder digest(now);
-    RecordStream(records).readInto(digest);
+    RecordStream stream;
+    std::vector<std::string_view> changing;
+    for (size_t at = 0; at < records.size(); at += kSliceLines) {
+        changing.clear();
+        for (size_t i = at; i < std::min(records.size(), at + kSliceLines); ++i) {
+            if (digest.mayChange(records[i])) changing.push_back(records[i]);
+        }
+        stream.readInto(changing, digest);
+    }
     return digest.finish();
 }
 
