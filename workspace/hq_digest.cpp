@@ -150,29 +150,42 @@ Json digestTask(const Record& r) {
     return task;
 }
 
-enum QuoteMark : unsigned { kEscape = 1, kId = 2, kFocus = 4, kCritical = 8, kHigh = 16, kDoing = 32 };
+// Whether the text may hold a string starting "id", "fo" or "cr" (and, as
+// asked, "hi" or "do"), or any backslash: a superset of the literals a line
+// needs to count, so it rules out only lines that lack them. It runs over
+// every record line, where a search per literal costs more than the parse
+// it saves: sixteen bytes at a time in the compiler's generic vectors (SSE2,
+// NEON or plain words, whatever the target has), the last block overlapping
+// the one before, so no byte-wise tail and no reliance on auto-vectorising.
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
 
-// Which strings the text may hold, from their first two letters: a string
-// starting "id", "fo", "cr", "hi" or "do", and any backslash. A superset of
-// the literals, so it rules out only lines that lack them. One branch-free
-// pass the compiler vectorises: it runs over every record line, where a
-// search per literal costs more than the parse it saves.
-unsigned quoteMarks(std::string_view text) {
+template <bool High, bool Doing>
+Bytes16 marksAt(const unsigned char* p) {
+    Bytes16 c, a, b;
+    std::memcpy(&c, p, sizeof c);
+    std::memcpy(&a, p + 1, sizeof a);
+    std::memcpy(&b, p + 2, sizeof b);
+    auto named = Bytes16(((a == 'i') & (b == 'd')) | ((a == 'f') & (b == 'o')) | ((a == 'c') & (b == 'r')));
+    if constexpr (High) named |= Bytes16((a == 'h') & (b == 'i'));
+    if constexpr (Doing) named |= Bytes16((a == 'd') & (b == 'o'));
+    return Bytes16(c == '\\') | (Bytes16(c == '"') & named);
+}
+
+template <bool High, bool Doing>
+bool mayHoldMark(std::string_view text) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    unsigned char escape = 0, id = 0, focus = 0, critical = 0, high = 0, doing = 0;
-    for (size_t i = 0; i + 2 < text.size(); ++i) {
-        const unsigned char quote = p[i] == '"', a = p[i + 1], b = p[i + 2];
-        escape |= p[i] == '\\';
-        id |= quote & (a == 'i') & (b == 'd');
-        focus |= quote & (a == 'f') & (b == 'o');
-        critical |= quote & (a == 'c') & (b == 'r');
-        high |= quote & (a == 'h') & (b == 'i');
-        doing |= quote & (a == 'd') & (b == 'o');
+    const size_t n = text.size();
+    constexpr size_t kBlock = sizeof(Bytes16) + 2;  // a block reads two bytes past its sixteen
+    if (n < kBlock) {
+        // Too short for a block: the record is small, so parse it.
+        return true;
     }
-    // The last two bytes start no string of two letters but may escape.
-    for (size_t i = text.size() < 2 ? 0 : text.size() - 2; i < text.size(); ++i) escape |= p[i] == '\\';
-    return (escape ? kEscape : 0u) | (id ? kId : 0u) | (focus ? kFocus : 0u) | (critical ? kCritical : 0u) |
-           (high ? kHigh : 0u) | (doing ? kDoing : 0u);
+    Bytes16 any{};
+    for (size_t i = 0; i + kBlock <= n; i += sizeof(Bytes16)) any |= marksAt<High, Doing>(p + i);
+    any |= marksAt<High, Doing>(p + n - kBlock);
+    unsigned char found = p[n - 2] == '\\' || p[n - 1] == '\\';  // bytes that start no block
+    for (size_t k = 0; k < sizeof(Bytes16); ++k) found |= any[k];
+    return found;
 }
 
 class DigestBuilder {
@@ -195,18 +208,18 @@ public:
 
     // Whether the record line could change a list or the projects, judged
     // from its bytes alone; lines it rules out are never parsed. Without a
-    // backslash every string is spelled as written, so a line can only name
-    // a project by its leading id, and can only be listed if it holds the
-    // literal a reason needs. Reasons a full list no longer admits need no
-    // literal: the list's last rank only ever improves.
+    // backslash every string is spelled as written, so a line names a
+    // project only by its leading id or a later "id", is a focus task only
+    // with a "focus" member, and a candidate only with the "critical",
+    // "high" or "doing" its rank needs. A full list admits no rank below its
+    // last one's, and that rank only ever improves.
     bool mayChange(std::string_view line) const {
-        const std::string_view id = line.substr(kRecordOpening.size());
-        if (id.starts_with("proj-")) return true;
-        const unsigned marks = quoteMarks(id);
-        // An escape can spell anything, and a later id counts instead.
-        if (marks & (kEscape | kId)) return true;
-        if (!id.starts_with("t")) return false;
-        return marks & (kFocus | admittedMarks());
+        const std::string_view rest = line.substr(kRecordOpening.size());
+        if (rest.starts_with("proj-")) return true;
+        const int last = todo_.size() == kTodoMax ? todo_.back().rank : 2;
+        if (last == 0) return mayHoldMark<false, false>(rest);
+        if (last == 1) return mayHoldMark<true, false>(rest);
+        return mayHoldMark<true, true>(rest);
     }
 
     Json finish() {
@@ -227,13 +240,6 @@ public:
     }
 
 private:
-    // The marks of the reasons a full list still admits: a rank no worse
-    // than its last one's. "critical" ranks first, "high" next, "doing" last.
-    unsigned admittedMarks() const {
-        const int last = todo_.size() == kTodoMax ? todo_.back().rank : 2;
-        return kCritical | (last >= 1 ? kHigh : 0u) | (last >= 2 ? kDoing : 0u);
-    }
-
     void readTask(const Record& r, std::string_view line) {
         if (!r.title) return;
         const auto column = r.column.value_or("");
