@@ -103,7 +103,7 @@ void PageBridge::createView(std::function<void(const PageMessage&)> onMessage) {
             .message = [this](const std::optional<std::string>& body) { received(body); },
             .processTerminated = [this](ProcessEnd why) { processEnded(why); },
             .decidePolicy = [this](const std::string& uri) { return decidePolicy(uri); },
-            .touched = [this] { bringBack(); },
+            .touched = [this](Touch how) { touchedAway(how); },
         },
     });
 }
@@ -315,6 +315,9 @@ void PageBridge::saveFailed(const char* why) {
 void PageBridge::pageReady() {
     if (life_ == Life::Back) {
         life_ = Life::Live;
+        const bool news = std::any_of(held_.begin(), held_.end(),
+                                      [](const auto& call) { return callWhileAway(call.first) == CallAway::Wake; });
+        if (focusedAway_ && !pressedAway_ && !news) held_.emplace_back("TAVIK.menu", "\"open\"");
         g_debug("the page is back; %zu calls held for it", held_.size());
         auto held = std::move(held_);
         held_.clear();
@@ -393,6 +396,15 @@ void PageBridge::agreedToGoAway(std::optional<milliseconds> due) {
     if (auto in = backIn(due, now)) dueTimer_ = loop_.after(*in, [this] { bringBack(); });
 }
 
+// A press goes to the page itself; a picture that was given the keyboard
+// for a click it never heard of opens what the frog opens.
+void PageBridge::touchedAway(Touch how) {
+    bringBack();
+    if (life_ != Life::Back) return;
+    if (how == Touch::Pressed) pressedAway_ = true;
+    if (how == Touch::Focused) focusedAway_ = true;
+}
+
 void PageBridge::bringBack() {
     if (life_ == Life::Asked) {
         touched();
@@ -400,6 +412,7 @@ void PageBridge::bringBack() {
     }
     if (life_ != Life::Away) return;
     dueTimer_.reset();
+    pressedAway_ = focusedAway_ = false;
     life_ = Life::Back;
     g_debug("bringing the page back");
     loadAgain();

@@ -98,6 +98,7 @@ private:
     void armAway();
     void askToGoAway();
     void bringBack();
+    void touchedAway(Touch how);
     milliseconds monotonic() const;
     NavigationPolicy decidePolicy(const std::string& uri);
     void callWith(std::string_view function, const Json& args);
@@ -123,6 +124,8 @@ private:
     milliseconds awayAfter_ = kPageAwayAfter;  // OSTREL_PAGE_AWAY_SECONDS, for tests
     std::unique_ptr<TimerHandle> awayTimer_;
     std::unique_ptr<TimerHandle> dueTimer_;
+    // How the user came to the picture: a press reaches the page itself.
+    bool pressedAway_ = false, focusedAway_ = false;
     // Calls made while the page is away, to go to it in order once it is back.
     std::vector<std::pair<std::string, std::string>> held_;
 };

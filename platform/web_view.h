@@ -12,6 +12,15 @@ enum class NavigationPolicy { Cancel, Allow };
 // process ended it (WebView::endProcess, or a change of how the page draws).
 enum class ProcessEnd { Crashed, OutOfMemory, Ended };
 
+// How the user came to the still picture endProcess left in the page's place.
+enum class Touch {
+    Near,     // the pointer came onto it, a moment before a press
+    Pressed,  // pressed it: the view keeps the click for the page
+    // The desktop gave the picture the keyboard, as KWin does for a click it
+    // then does not pass on to the picture.
+    Focused,
+};
+
 // What the web view reports back. Each runs on the main loop.
 struct WebViewEvents {
     // A page message posted to the "tavik" handler; none when the body was not text.
@@ -19,8 +28,7 @@ struct WebViewEvents {
     std::function<void(ProcessEnd why)> processTerminated;
     // Asked for every navigation of the page, the first file load included.
     std::function<NavigationPolicy(const std::string& uri)> decidePolicy;
-    // A click on the still picture endProcess left in the page's place.
-    std::function<void()> touched;
+    std::function<void(Touch how)> touched;
 };
 
 class WebView {

@@ -43,7 +43,7 @@ LinuxPlatform::LinuxPlatform(Session session, std::unique_ptr<RemoteControl> rem
       menus_(linux_desktop::makeMenus(settings_.resourcePath() / "icons")),
       hotKeys_(hotKeysFor(session, x_.get())),
       dialogs_(linux_desktop::makeDialogs()),
-      accessibility_(linux_desktop::makeAccessibility()),
+      accessibility_(linux_desktop::makeAccessibility(session)),
       activity_(activityFor(session, x_.get(), settings_.resourcePath())),
       browserTabs_(linux_desktop::makeBrowserTabs()),
       overlays_(layerShell(session) ? makeLayerShellOverlays() : linux_desktop::makeOverlays()),
@@ -81,13 +81,9 @@ std::unique_ptr<Panel> LinuxPlatform::makePanel(WebView& content, const Rect& fr
     if (layerShell(session_)) {
         panel = makeLayerShellPanel(widgetOf(content), frame);
     } else if (shell_) {
-        // The extension keeps the managed panel above every window, and the
-        // click shape in mutter while it runs.
-        panel = makeGnomePanel(*shell_,
-                               linux_desktop::makePanel(widgetOf(content), frame, false,
-                                                        [shell = shell_.get()] { return !shell->available(); }));
+        panel = makeGnomePanel(*shell_, widgetOf(content), frame);
     } else {
-        panel = linux_desktop::makePanel(widgetOf(content), frame, true);
+        panel = linux_desktop::makePanel(widgetOf(content), frame);
     }
     attachShortcuts(*menus_, widgetOf(content));
     return panel;

@@ -14,7 +14,7 @@ import shutil
 import tempfile
 import unittest
 
-from harness import DesktopTest, ostrel_binary, wait_for
+from harness import DesktopTest, ostrel_binary, wait_for, wait_until
 
 MESSAGE = re.compile(r"page message (\{.*\})\s*$")
 
@@ -53,6 +53,13 @@ class Conversation:
         self.app = app
         self.mark = 0
 
+    @classmethod
+    def ready(cls, app):
+        """The conversation of an app just started, once its page says it is ready."""
+        talk = cls(app)
+        talk.wait("ready", "the page to say it is ready")
+        return talk
+
     def all(self):
         out = []
         for line in list(self.app.stderr_lines):
@@ -82,6 +89,11 @@ class Conversation:
             raise AssertionError(f"{e}\nthe page posted since: {self.brief(self.since_mark())}\n"
                                  f"app output:\n{self.app.log}") from None
 
+    def sample(self, what, **fields):
+        """The first activity sample since the mark whose members match."""
+        return self.wait(lambda m: m.get("t") == "sample" and all(m["s"].get(k) == v for k, v in fields.items()),
+                         what)["s"]
+
     def types(self):
         return [m["t"] for m in self.since_mark()]
 
@@ -101,7 +113,6 @@ class CoachTest(DesktopTest):
     def setUp(self):
         bundled_page()
         super().setUp()
-        self.session.set_info()
         self.shots = os.environ.get("OSTREL_SHOTS")
         if self.shots:
             os.makedirs(self.shots, exist_ok=True)
@@ -119,8 +130,7 @@ class CoachTest(DesktopTest):
         if state is not None:
             self.session.write_state(state if isinstance(state, str) else json.dumps(state))
         app = self.start_app()
-        talk = Conversation(app)
-        talk.wait("ready", "the page to say it is ready")
+        talk = Conversation.ready(app)
         wait_for(lambda: talk.hits() is not None, "the page's first hit areas")
         self.panel_wid = app.panel()
         return app, talk
@@ -161,8 +171,7 @@ class CoachTest(DesktopTest):
         a new card always comes with new hit areas."""
         # The panel's height is read afresh: after a takeover it may still be shrinking back.
         bottom = lambda: self.panel_size(app)[1] - CARD_BOTTOM_GAP
-        card = wait_for(lambda: (lambda c: c if c and c[1] + c[3] == bottom() else None)(self.card(talk, True)),
-                        "a card to open and settle")
+        card = wait_until(lambda: self.card(talk, True), lambda c: c[1] + c[3] == bottom(), "a card to open and settle")
         self.wait_clickable(app, card)
         self.wait_painted(app, 220, card[1] + 3)
         return card
@@ -182,10 +191,7 @@ class CoachTest(DesktopTest):
     def wait_keyboard(self, app):
         """Waits until the panel is the window that gets the keys."""
         wid = app.panel()
-        def active():
-            out = self.desktop.run("xdotool", "getactivewindow", check=False).stdout.strip()
-            return out.isdigit() and int(out) == wid
-        wait_for(active, "the panel to take the keyboard")
+        wait_for(lambda: self.desktop.active_window() == wid, "the panel to take the keyboard")
 
     def keys(self, *names):
         self.desktop.run("xdotool", "key", "--delay", "40", *names)

@@ -15,7 +15,7 @@ import time
 import ctypes
 
 from coach_support import Conversation
-from harness import GTK_APP, PAGES, DesktopTest, _xlib, gi_python, spawn, wait_for
+from harness import GTK_APP, PAGES, DesktopTest, _xlib, gi_python, scaled, wait_for
 
 EFFECTS_PAGE = os.path.join(PAGES, "effects.html")
 BUTTONS = ["takeover", "stay", "off", "whack", "unwhack", "flash", "speak", "again"]
@@ -62,9 +62,8 @@ class RootWatcher:
     def __init__(self, desktop, procs):
         self.text = ""
         self.lock = threading.Lock()
-        self.proc = spawn(["xev", "-root", "-event", "substructure"], desktop.env, stdout=subprocess.PIPE,
-                          stderr=subprocess.DEVNULL, text=True)
-        procs.append(self.proc)
+        self.proc = desktop.start(["xev", "-root", "-event", "substructure"], stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL, text=True)
         threading.Thread(target=self._read, daemon=True).start()
         wait_for(lambda: self._probe(desktop) and "CreateNotify" in self.text, "xev to watch the root")
 
@@ -113,10 +112,6 @@ class RootWatcher:
 
 
 class FocusTest(DesktopTest):
-    def setUp(self):
-        super().setUp()
-        self.session.set_info(TavikWebFile=EFFECTS_PAGE)
-
     def new_session(self):
         session = super().new_session()
         session.set_info(TavikWebFile=EFFECTS_PAGE)
@@ -124,8 +119,7 @@ class FocusTest(DesktopTest):
 
     def start_effects(self):
         app = self.start_app()
-        talk = Conversation(app)
-        talk.wait("ready", "the page to say it is ready")
+        talk = Conversation.ready(app)
         app.wait_hits([(20, 20 + 60 * i, 200, 40) for i in range(len(BUTTONS))])
         return app, talk
 
@@ -135,29 +129,33 @@ class FocusTest(DesktopTest):
         x, y = button_centre(name)
         self.desktop.click(ox + x, oy + y)
 
+    def sentinel(self, talk):
+        """A remote action answered through the page: what the app told the page before it has arrived.
+
+        The same action twice within 0.4 s is done once: one sentinel a test."""
+        self.session.remote_action("block")
+        talk.wait("probe", "the remote action to come back through the page", hotkey="block")
+
     def start_xterm(self, title, geometry="80x24+40+40"):
-        proc = spawn(["xterm", "-T", title, "-geometry", geometry, "-e", "sleep", "600"], self.session.env,
-                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.session.procs.append(proc)
-        return self.wait_window(title, proc)
+        self.session.start(["xterm", "-T", title, "-geometry", geometry, "-e", "sleep", "600"],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return self.wait_window(title)
 
     def start_gtk_app(self, app_id, title):
-        proc = spawn([gi_python(), "-c", GTK_APP, app_id, title], self.session.env,
-                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.session.procs.append(proc)
-        return self.wait_window(title, proc)
+        self.session.start([gi_python(), "-c", GTK_APP, app_id, title], stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+        return self.wait_window(title)
 
     def assert_answers_and_quits(self, app):
-        """The page's messages still reach the app, and SIGTERM ends it within two seconds."""
+        """The page's messages still reach the app, and SIGTERM ends it within two seconds (on an idle machine)."""
         self.press(app, "flash")
-        wait_for(lambda: any('page message "flash"' in line for line in list(app.stderr_lines)),
-                 f"the app to take the page's messages\n{app.log}")
+        wait_for(lambda: app.logged('page message "flash"'), f"the app to take the page's messages\n{app.log}")
         start = time.monotonic()
         app.proc.send_signal(signal.SIGTERM)
-        app.proc.wait(timeout=10)
-        self.assertLess(time.monotonic() - start, 2.0, app.log)
+        app.proc.wait(timeout=scaled(10))
+        self.assertLess(time.monotonic() - start, scaled(2.0), app.log)
 
-    def wait_window(self, title, proc):
+    def wait_window(self, title):
         wid = wait_for(lambda: self.desktop.visible_windows(f"^{re.escape(title)}$"), f"the window {title!r}")[0]
         self.activate(wid)
         return wid
@@ -167,13 +165,11 @@ class FocusTest(DesktopTest):
         wait_for(lambda: self.active_window() == wid, f"window {wid} to be active")
 
     def active_window(self):
-        out = self.desktop.run("xdotool", "getactivewindow", check=False).stdout.strip()
-        return int(out) if out.isdigit() else None
+        return self.desktop.active_window()
 
     def wait_sample(self, talk, what, **fields):
         """The next sample since the mark whose members match."""
-        return talk.wait(lambda m: m.get("t") == "sample" and all(m["s"].get(k) == v for k, v in fields.items()),
-                         what)["s"]
+        return talk.sample(what, **fields)
 
     def window_state(self, wid):
         return self.desktop.net_wm_state(wid)

@@ -14,14 +14,15 @@ import threading
 import json
 import os
 import re
-import shutil
 import subprocess
 import sys
 import textwrap
 import time
 import unittest
 
-from harness import DEADLINE, HERE, PAGE_STAYS, _Owner, gi_python, ostrel_binary, spawn, wait_for
+from harness import App
+from session_base import (DEADLINE, HERE, PrivateSession, gi_python, host_env, ostrel_binary, require, scaled,
+                          stop_group, wait_for, wait_until)
 
 EXTENSION = os.path.join(HERE, "..", "..", "gnome-shell", "ostrel@ostrel.org")
 EXTENSION_FORM = os.path.join(HERE, "..", "..", "gnome-shell", "extension-form.cmake")
@@ -86,48 +87,24 @@ EXPOSE = textwrap.dedent("""
 """)
 
 
-class GnomeSession(_Owner):
+class GnomeSession(PrivateSession):
     """gnome-shell on its own buses, and the apps started in it."""
 
     def __init__(self, extension=True):
-        super().__init__("ostrel-gnome-")
-        if not shutil.which("gnome-shell"):
-            raise AssertionError("gnome-shell is not installed (scripts/deps.sh lists it)")
+        super().__init__("ostrel-gnome-", host_env())
+        require("gnome-shell")
         self.desktop = None
-        home = os.path.join(self.tmp, "home")
-        runtime = os.path.join(self.tmp, "run")
-        data = os.path.join(home, ".local", "share")
-        for d in (data, os.path.join(home, ".config"), os.path.join(home, ".cache"), runtime):
-            os.makedirs(d, exist_ok=True)
-        os.chmod(runtime, 0o700)
-        self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY")}
-        self.env.update(HOME=home, XDG_DATA_HOME=data, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-                        XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_RUNTIME_DIR=runtime,
-                        GSETTINGS_BACKEND="keyfile", NO_AT_BRIDGE="1", GTK_A11Y="none")
-        conf = os.path.join(home, ".config", "speech-dispatcher")
-        os.makedirs(conf)
-        with open(os.path.join(conf, "speechd.conf"), "w") as f:
-            f.write("DisableAutoSpawn\n")
-        try:
-            self.env["DBUS_SYSTEM_BUS_ADDRESS"] = self._bus()
-            self.env["DBUS_SESSION_BUS_ADDRESS"] = self._bus()
-            if extension:
-                install_extension(os.path.join(data, "gnome-shell", "extensions", "ostrel@ostrel.org"))
-                subprocess.run(["gsettings", "set", "org.gnome.shell", "enabled-extensions", "['ostrel@ostrel.org']"],
-                               env=self.env, check=True)
-            self._start_shell()
-        except BaseException:
-            self.close()
-            raise
+        self.env.update(GSETTINGS_BACKEND="keyfile")
+        self.starting(self._start, extension)
 
-    def _bus(self):
-        bus = spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"], self.env,
-                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.procs.append(bus)
-        address = bus.stdout.readline().strip()
-        if not address:
-            raise OSError("dbus-daemon printed no address")
-        return address
+    def _start(self, extension):
+        self.start_bus("DBUS_SYSTEM_BUS_ADDRESS")
+        self.start_bus()
+        if extension:
+            install_extension(os.path.join(self.data, "gnome-shell", "extensions", "ostrel@ostrel.org"))
+            subprocess.run(["gsettings", "set", "org.gnome.shell", "enabled-extensions", "['ostrel@ostrel.org']"],
+                           env=self.env, check=True)
+        self._start_shell()
 
     @staticmethod
     def _x11_socket_folder():
@@ -140,14 +117,13 @@ class GnomeSession(_Owner):
 
     def _start_shell(self):
         self._x11_socket_folder()
-        self.shell_log = os.path.join(self.tmp, "shell.log")
-        log = open(self.shell_log, "w")
-        self.procs.append(spawn(["gnome-shell", "--headless", "--virtual-monitor", f"{WIDTH}x{HEIGHT}", "--wayland",
-                                 "--unsafe-mode"], self.env, stdout=log, stderr=subprocess.STDOUT))
-        log.close()
+        log = self.log_file("shell.log")
+        self.shell_log = log.name
+        self.start(["gnome-shell", "--headless", "--virtual-monitor", f"{WIDTH}x{HEIGHT}", "--wayland",
+                    "--unsafe-mode"], stdout=log, stderr=subprocess.STDOUT)
         display = wait_for(lambda: re.search(r"Using public X11 display (:\d+)", self.log()), "XWayland's display")
-        runtime = self.env["XDG_RUNTIME_DIR"]
-        auth = wait_for(lambda: glob.glob(os.path.join(runtime, ".mutter-Xwaylandauth.*")), "XWayland's auth file")
+        auth = wait_for(lambda: glob.glob(os.path.join(self.runtime, ".mutter-Xwaylandauth.*")),
+                        "XWayland's auth file")
         self.env.update(DISPLAY=display.group(1), XAUTHORITY=auth[0], WAYLAND_DISPLAY="wayland-0",
                         XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME")
         wait_for(lambda: self.eval("Main.layoutManager._startingUp === false") is True, "the shell to start")
@@ -194,8 +170,7 @@ class GnomeSession(_Owner):
 
     def wait_shown(self, title):
         """The window once the shell has shown it: until then it may still place it, undoing any move."""
-        return wait_for(lambda: (lambda w: w if w and w["shown"] else None)(self.window(title)),
-                        f"the window {title!r}")
+        return wait_until(lambda: self.window(title), lambda w: w["shown"], f"the window {title!r}")
 
     def stacked(self, *titles):
         """The titles from bottom to top as the shell stacks them."""
@@ -228,11 +203,13 @@ class GnomeSession(_Owner):
     def move_pointer(self, x, y):
         """Moves the pointer there, and again while it is not there: later shells (51) can hold a jump from the
         top edge at that edge."""
+        there = lambda: self.eval("const [x, y] = global.get_pointer(); return [x, y];") == [x, y]
         for _ in range(3):
             self.eval(self.POINTER + f"p.notify_absolute_motion(t, {x}, {y}); return true;")
-            time.sleep(0.1)
-            if self.eval("const [x, y] = global.get_pointer(); return [x, y];") == [x, y]:
-                return
+            try:
+                return wait_for(there, f"the pointer at {x}, {y}", timeout=scaled(0.5))
+            except AssertionError:
+                pass
         raise AssertionError(f"the pointer does not go to {x}, {y}")
 
     def click(self, x, y):
@@ -274,9 +251,9 @@ class GnomeSession(_Owner):
 
     def start_recorder(self, title, width, height, keys=None):
         """A Wayland GTK window; its presses are read from its output, and its keys into `keys` when given."""
-        proc = spawn([gi_python(), "-c", RECORDER, title, str(width), str(height)], dict(self.env, GDK_BACKEND="wayland"),
-                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.procs.append(proc)
+        proc = self.start([gi_python(), "-c", RECORDER, title, str(width), str(height)],
+                          dict(self.env, GDK_BACKEND="wayland"), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                          text=True)
         presses = []
 
         def read():
@@ -292,12 +269,11 @@ class GnomeSession(_Owner):
         return presses
 
     def start_calculator(self):
-        if not shutil.which("gnome-calculator"):
-            raise AssertionError("gnome-calculator is not installed (scripts/deps.sh lists it)")
+        require("gnome-calculator")
         # One calculator per session: started while the last test's still goes, it hands over to that one and quits.
         wait_for(lambda: not self.window("Calculator"), "the last calculator to go")
-        self.procs.append(spawn(["gnome-calculator"], dict(self.env, GDK_BACKEND="wayland"),
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        self.start(["gnome-calculator"], dict(self.env, GDK_BACKEND="wayland"), stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
         return self.wait_shown("Calculator")
 
 
@@ -320,26 +296,18 @@ class GnomeTest(unittest.TestCase):
         started = len(self.gnome.procs)
 
         def stop_started():
-            from harness import stop_group
             while len(self.gnome.procs) > started:
                 stop_group(self.gnome.procs.pop())
         self.addCleanup(stop_started)
 
     def start_ostrel(self, page=None):
         """Ostrel on a test page, or with none the page it ships."""
-        from harness import App
-        info = os.path.join(self.gnome.tmp, "info.json")
-        with open(info, "w") as f:
-            json.dump({"TavikWebFile": page} if page else {}, f)
-        self.gnome.env.update(OSTREL_INFO=info, G_MESSAGES_DEBUG="ostrel ostrel-page", **PAGE_STAYS)
+        self.gnome.set_info(**({"TavikWebFile": page} if page else {}))
         app = App(self.gnome)
-        self.gnome.procs.append(app.proc)
 
         def stop():
-            from harness import stop_group
-            stop_group(app.proc)
+            app.stop()
             wait_for(lambda: not self.gnome.window("Ostrel"), "Ostrel's panel to go")
         self.addCleanup(stop)
-        panel = wait_for(lambda: (lambda w: w if w and w["rect"][2] > 100 else None)(self.gnome.window("Ostrel")),
-                         "Ostrel's panel")
+        panel = wait_until(lambda: self.gnome.window("Ostrel"), lambda w: w["rect"][2] > 100, "Ostrel's panel")
         return app, panel

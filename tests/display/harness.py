@@ -1,29 +1,27 @@
-"""A private desktop for driving the real ostrel binary.
+"""A private X desktop for driving the real ostrel binary.
 
 Each test class gets its own X server (Xvfb on a free display, or Xorg with
 the dummy driver for two monitors) and openbox; each test gets its own
-session bus and home, so nothing leaks between tests or into the user's
-desktop. Every process is started in its own process group and the whole
-group is killed on cleanup, failures included.
+session (session_base.py: bus, home and runtime folder), so nothing leaks
+between tests or into the user's desktop.
 """
 
 import ctypes
 import ctypes.util
-import json
 import os
 import re
 import shutil
-import signal
 import subprocess
 import textwrap
-import sys
 import tempfile
 import threading
 import time
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-PAGES = os.path.join(HERE, "pages")
+# The shared base's names are the harness's too: the tests import them from here.
+from session_base import (DEADLINE, HERE, PAGE_STAYS, PAGES, Owner, PrivateSession, Running, gi_python,  # noqa: F401
+                          host_env, ostrel_binary, scaled, spawn, stop_group, wait_for, wait_until)
+
 PROBE_PAGE = os.path.join(PAGES, "probe.html")
 # The probe page's controls, as it reports them in its "hits" message.
 PROBE_HITS = {"count": (20, 20, 200, 80), "link": (20, 120, 200, 40), "blank": (20, 180, 200, 40),
@@ -31,17 +29,6 @@ PROBE_HITS = {"count": (20, 20, 200, 80), "link": (20, 120, 200, 40), "blank": (
               "shrink": (20, 420, 200, 40), "key": (20, 480, 200, 40), "typed": (20, 540, 200, 40)}
 PANEL_W = 440
 PANEL_MAX_H = 740
-
-# Generous: a loaded CI machine can take seconds to start WebKit.
-DEADLINE = float(os.environ.get("OSTREL_TEST_DEADLINE", "30"))
-
-
-def gi_python():
-    """A Python that has GTK bindings: the system's, when the one running us lacks them."""
-    for candidate in (sys.executable, "/usr/bin/python3"):
-        if candidate and subprocess.run([candidate, "-c", "import gi"], capture_output=True).returncode == 0:
-            return candidate
-    raise unittest.SkipTest("no Python with python3-gi")
 
 
 # A GTK application with one window: its id and its title are the arguments.
@@ -59,13 +46,6 @@ GTK_APP = textwrap.dedent("""
     app.connect("activate", activate)
     app.run([])
 """)
-
-
-def ostrel_binary():
-    path = os.environ.get("OSTREL_BIN")
-    if not path or not os.access(path, os.X_OK):
-        raise unittest.SkipTest("OSTREL_BIN does not name the built ostrel binary")
-    return path
 
 
 def compile_locale(name):
@@ -100,60 +80,6 @@ class GermanLocale:
             session.env.pop(name, None)
         session.env.update(LANG="de_DE.UTF-8", LOCPATH=self.locales)
         return session
-
-
-def wait_for(condition, what, timeout=DEADLINE, interval=0.02):
-    """Polls condition() until it returns something truthy, and returns that."""
-    end = time.monotonic() + timeout
-    last_error = None
-    while True:
-        try:
-            value = condition()
-            if value:
-                return value
-        except Exception as e:  # the thing polled may not exist yet
-            last_error = e
-        if time.monotonic() > end:
-            detail = f" (last error: {last_error})" if last_error else ""
-            raise AssertionError(f"timed out after {timeout:.0f} s waiting for {what}{detail}")
-        time.sleep(interval)
-
-
-def stop_group(proc, grace=5.0):
-    """Ends a process started with start_new_session and everything it spawned."""
-    if proc is None:
-        return
-    try:
-        pgid = os.getpgid(proc.pid)
-    except ProcessLookupError:
-        pgid = None
-    if pgid is not None and proc.poll() is None:
-        try:
-            os.killpg(pgid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
-        try:
-            proc.wait(grace)
-        except subprocess.TimeoutExpired:
-            pass
-    # Children may outlive a leader that already exited: sweep the group.
-    if pgid is not None:
-        try:
-            os.killpg(pgid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-    try:
-        proc.wait(grace)
-    except subprocess.TimeoutExpired:
-        pass
-    for stream in (proc.stdout, proc.stderr, proc.stdin):
-        if stream:
-            stream.close()
-
-
-def spawn(args, env, **kw):
-    kw.setdefault("stdin", subprocess.DEVNULL)
-    return subprocess.Popen(args, env=env, start_new_session=True, **kw)
 
 
 def read_displayfd(proc, fd, what):
@@ -202,50 +128,27 @@ SHAPE_BOUNDING = 0
 SHAPE_INPUT = 2
 
 
-class _Owner:
-    """Owns a temporary folder and the processes started in it; close() ends both."""
-
-    def __init__(self, prefix):
-        self.tmp = tempfile.mkdtemp(prefix=prefix)
-        self.procs = []
-
-    def close(self):
-        for proc in reversed(self.procs):
-            stop_group(proc)
-        self.procs.clear()
-        shutil.rmtree(self.tmp, ignore_errors=True)
-
-
-class Desktop(_Owner):
+class Desktop(Owner):
     """An X server with openbox on it."""
 
     def __init__(self, width=1280, height=1024, xorg_monitors=None):
         super().__init__("ostrel-x-")
-        self.env = dict(os.environ)
-        for key in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY"):
-            self.env.pop(key, None)
-        try:
-            if xorg_monitors:
-                self.display = self._start_xorg(xorg_monitors)
-            else:
-                self.display = self._start_xvfb(width, height)
-            self.env["DISPLAY"] = self.display
-            self._start_openbox()
-        except BaseException:
-            self.close()
-            raise
+        self.env = host_env()
+        self.starting(self._start, width, height, xorg_monitors)
 
-    def _log(self, name):
-        return open(os.path.join(self.tmp, name), "w")
+    def _start(self, width, height, xorg_monitors):
+        if xorg_monitors:
+            self.display = self._start_xorg(xorg_monitors)
+        else:
+            self.display = self._start_xvfb(width, height)
+        self.env["DISPLAY"] = self.display
+        self._start_openbox()
 
     def _start_xvfb(self, width, height):
         r, w = os.pipe()
-        with self._log("xvfb.log") as log:
-            proc = spawn(["Xvfb", "-displayfd", str(w), "-screen", "0", f"{width}x{height}x24",
-                          "-nolisten", "tcp", "-noreset"], self.env, pass_fds=(w,),
-                         stdout=subprocess.DEVNULL, stderr=log)
+        proc = self.start(["Xvfb", "-displayfd", str(w), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp",
+                           "-noreset"], pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=self.log_file("xvfb.log"))
         os.close(w)
-        self.procs.append(proc)
         return read_displayfd(proc, r, "Xvfb")
 
     def _start_xorg(self, monitors):
@@ -277,11 +180,10 @@ EndSection
 """)
         r, w = os.pipe()
         log = os.path.join(self.tmp, "xorg.log")
-        proc = spawn(["Xorg", "-displayfd", str(w), "-config", conf, "-logfile", log, "-noreset",
-                      "-nolisten", "tcp", "-novtswitch", "-sharevts"], self.env, pass_fds=(w,),
-                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        proc = self.start(["Xorg", "-displayfd", str(w), "-config", conf, "-logfile", log, "-noreset",
+                           "-nolisten", "tcp", "-novtswitch", "-sharevts"], pass_fds=(w,),
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
-        self.procs.append(proc)
         display = read_displayfd(proc, r, "Xorg")
         env = dict(self.env, DISPLAY=display)
         x = 0
@@ -309,8 +211,7 @@ EndSection
         home = os.path.join(self.tmp, "wm-home")
         os.makedirs(home)
         env = dict(self.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
-        with self._log("openbox.log") as log:
-            self.procs.append(spawn(["openbox", "--sm-disable"], env, stdout=subprocess.DEVNULL, stderr=log))
+        self.start(["openbox", "--sm-disable"], env, stdout=subprocess.DEVNULL, stderr=self.log_file("openbox.log"))
         wait_for(lambda: re.search(r"window id # 0x[0-9a-f]+", self.xprop_root("_NET_SUPPORTING_WM_CHECK")),
                  "openbox to manage the screen")
         wait_for(lambda: self.workarea(), "openbox to publish the work area")
@@ -418,6 +319,11 @@ EndSection
     def move(self, x, y):
         self.run("xdotool", "mousemove", "--sync", str(x), str(y))
 
+    def active_window(self):
+        """The window the window manager names active, or None."""
+        out = self.run("xdotool", "getactivewindow", check=False).stdout.strip()
+        return int(out) if out.isdigit() else None
+
     def focused_window(self):
         out = self.run("xdotool", "getwindowfocus", check=False).stdout.strip()
         return int(out) if out.isdigit() else None
@@ -426,86 +332,27 @@ EndSection
         self.run("xdotool", "type", "--delay", "20", text)
 
     def clipboard(self):
-        return self.run("xclip", "-o", "-selection", "clipboard", check=False, timeout=5).stdout
+        return self.run("xclip", "-o", "-selection", "clipboard", check=False).stdout
 
 
 
-# The page's web process is ended after a while at rest; tests that follow
-# the live page keep it, and the test of the page away sets its own time.
-PAGE_STAYS = {"OSTREL_PAGE_AWAY_SECONDS": "86400"}
-
-
-class Session(_Owner):
+class Session(PrivateSession):
     """One user's session on a desktop: own bus, own home, and the apps started in it."""
 
     def __init__(self, desktop):
-        super().__init__("ostrel-home-")
+        super().__init__("ostrel-home-", desktop.env)
         self.desktop = desktop
-        self.home = os.path.join(self.tmp, "home")
-        self.config = os.path.join(self.home, ".config")
-        self.data = os.path.join(self.home, ".local", "share")
-        runtime = os.path.join(self.tmp, "run")
-        for d in (self.config, self.data, os.path.join(self.home, ".cache"), runtime):
-            os.makedirs(d, exist_ok=True)
-        os.chmod(runtime, 0o700)
-        self.env = dict(desktop.env, HOME=self.home, XDG_CONFIG_HOME=self.config, XDG_DATA_HOME=self.data,
-                        XDG_CACHE_HOME=os.path.join(self.home, ".cache"), XDG_RUNTIME_DIR=runtime,
-                        G_MESSAGES_DEBUG="ostrel ostrel-page", NO_AT_BRIDGE="1", GTK_A11Y="none", **PAGE_STAYS)
         self.env.pop("BROWSER", None)
-        self._no_speech_autospawn()
-        try:
-            self._start_bus()
-        except BaseException:
-            self.close()
-            raise
-        self.info = os.path.join(self.tmp, "info.json")
+        self.starting(self.start_bus)
         self.set_info(TavikWebFile=PROBE_PAGE)
-
-    def _start_bus(self):
-        bus = spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"], self.env,
-                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.procs.append(bus)
-        address = bus.stdout.readline().strip()
-        if not address:
-            raise OSError("dbus-daemon printed no address")
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
-
-    def _no_speech_autospawn(self):
-        """Speech-dispatcher started by the app would outlive the session: tests that speak start their own."""
-        conf = os.path.join(self.config, "speech-dispatcher")
-        os.makedirs(conf, exist_ok=True)
-        with open(os.path.join(conf, "speechd.conf"), "w") as f:
-            f.write("DisableAutoSpawn\n")
-
-    def set_info(self, **keys):
-        with open(self.info, "w") as f:
-            json.dump(keys, f)
-        self.env["OSTREL_INFO"] = self.info
-
-    @property
-    def state_file(self):
-        return os.path.join(self.data, "ostrel", "ostrel-state.json")
 
     def write_state(self, text):
         os.makedirs(os.path.dirname(self.state_file), exist_ok=True)
         with open(self.state_file, "w") as f:
             f.write(text)
 
-    def state(self):
-        """The saved state, or None while there is none (or it is mid-write)."""
-        try:
-            with open(self.state_file) as f:
-                return json.load(f)
-        except (OSError, ValueError):
-            return None
-
-    def wait_state(self, condition, what):
-        return wait_for(lambda: (lambda s: s if s is not None and condition(s) else None)(self.state()), what)
-
     def start_app(self):
-        app = App(self)
-        self.procs.append(app.proc)
-        return app
+        return App(self)
 
     def install_fake_browser(self, schemes=("http", "https", "ftp")):
         """A default browser that only writes down the addresses it is asked to open."""
@@ -528,29 +375,12 @@ class Session(_Owner):
 
 
 
-class App:
-    """A running ostrel, its output collected for failure messages."""
+class App(Running):
+    """A running ostrel on an X desktop, its output collected for failure messages."""
 
     def __init__(self, session):
-        self.session = session
+        super().__init__(session)
         self.desktop = session.desktop
-        self.stderr_lines = []
-        # GLib writes debug messages to stdout and warnings to stderr: keep both, in order.
-        self.proc = spawn([ostrel_binary()], session.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                          text=True, errors="replace")
-        self._reader = threading.Thread(target=self._read, daemon=True)
-        self._reader.start()
-
-    def _read(self):
-        for line in self.proc.stdout:
-            self.stderr_lines.append(line.rstrip("\n"))
-
-    @property
-    def log(self):
-        return "\n".join(self.stderr_lines[-40:])
-
-    def alive(self):
-        return self.proc.poll() is None
 
     def panel(self):
         """The panel's window id, once it is mapped at its real size.
@@ -619,9 +449,6 @@ class App:
         pids = [pid for pid, comm in self.descendants() if comm == "WebKitWebProces"]
         return pids[0] if len(pids) == 1 else None
 
-    def stop(self):
-        stop_group(self.proc)
-
 
 class ClickRecorder:
     """A plain X window that writes down where it was clicked and, when asked, the keys it got (xev)."""
@@ -630,10 +457,8 @@ class ClickRecorder:
         self.presses = []
         self.keys = []
         events = ["-event", "button"] + (["-event", "keyboard"] if keyboard else [])
-        self.proc = spawn(["xev", *events, "-name", "ostrel-below", "-geometry",
-                           f"{width}x{height}+0+0"], desktop.env, stdout=subprocess.PIPE,
-                          stderr=subprocess.DEVNULL, text=True)
-        desktop.procs.append(self.proc)
+        self.proc = desktop.start(["xev", *events, "-name", "ostrel-below", "-geometry", f"{width}x{height}+0+0"],
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         threading.Thread(target=self._read, daemon=True).start()
         self.wid = wait_for(lambda: desktop.visible_windows("^ostrel-below$"), "the window below to be mapped")[0]
 

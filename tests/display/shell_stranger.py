@@ -2,10 +2,11 @@
 
 Arguments: "own" (take org.ostrel.Ostrel, which must be free) or "queue"
 (wait in line for it), then the id of a window to try to minimise. Prints
-"queued" while it waits and "owner" once it has the name, then one line per
+"name" and its unique name first, "queued" while it waits and "owner" once it has the name, then one line per
 method of org.ostrel.Shell with the error it got ("ok" if it was served),
-then "tried", and afterwards "signal NAME" for every signal the extension
-sends it.
+then "tried", and afterwards "signal NAME" for every signal of the extension's
+interface it is sent (a test sends "Sentinel" from the shell's own connection
+to show that any signal the extension sent before has arrived).
 """
 
 import sys
@@ -28,6 +29,7 @@ CALLS = [
 def main():
     mode, window = sys.argv[1], int(sys.argv[2])
     bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+    print("name", bus.get_unique_name(), flush=True)
     loop = GLib.MainLoop()
     bus.signal_subscribe(None, SHELL, None, PATH, None, Gio.DBusSignalFlags.NONE,
                          lambda conn, sender, path, iface, name, params: print("signal", name, flush=True))

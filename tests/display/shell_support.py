@@ -12,7 +12,7 @@ import subprocess
 import threading
 
 from coach_support import Conversation
-from harness import DEADLINE, HERE, PAGES, DesktopTest, gi_python, spawn, wait_for
+from harness import DEADLINE, HERE, PAGES, DesktopTest, gi_python, wait_for
 
 SHELL_PAGE = os.path.join(PAGES, "shell.html")
 # The shell page's controls, as it reports them in its "hits" message.
@@ -28,9 +28,8 @@ class Watcher:
 
     def __init__(self, session):
         self.items = []
-        self.proc = spawn([gi_python(), os.path.join(HERE, "sni_watcher.py")], session.env,
-                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        session.procs.append(self.proc)
+        self.proc = session.start([gi_python(), os.path.join(HERE, "sni_watcher.py")], stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL, text=True)
         if self.proc.stdout.readline().strip() != "ready":
             raise AssertionError("the StatusNotifierWatcher stand-in did not start")
         threading.Thread(target=self._read, daemon=True).start()
@@ -78,9 +77,7 @@ class Tray:
         """Chooses a menu item as a tray host does. Does not wait: the item may open a modal dialog."""
         args = ["gdbus", "call", "--session", "--dest", self.bus_name, "--object-path", self.prop("Menu"),
                 "--method", f"{DBUSMENU}.Event", "--", str(self.item_id(label)), "clicked", "<int32 0>", "0"]
-        proc = spawn(args, self.session.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.session.procs.append(proc)
-        return proc
+        return self.session.start(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 class ShellTest(DesktopTest):
@@ -94,8 +91,7 @@ class ShellTest(DesktopTest):
 
     def start_shell(self):
         app = self.start_app()
-        talk = Conversation(app)
-        talk.wait("ready", "the page to say it is ready")
+        talk = Conversation.ready(app)
         app.wait_hits(list(SHELL_HITS.values()))
         return app, talk
 

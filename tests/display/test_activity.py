@@ -21,8 +21,13 @@ class Sampling(FocusTest):
         s = self.wait_sample(talk, "a sample naming the GTK app", appId="org.ostrel.SampleProbe")
         self.assertEqual(s["title"], "probe window")
         self.assertTrue(s["app"])
-        # The debug log names the window once, not at every sample.
-        time.sleep(2.5)
+        # The debug log names the window once, not at every sample. Input, so that the samples go on
+        # every second: two of them later it has named the window once.
+        talk.set_mark()
+        self.desktop.run("xdotool", "mousemove_relative", "1", "1")
+        talk.wait(lambda m: m.get("t") == "sample" and m["s"]["idle"] <= 1, "the sample after the input")
+        talk.set_mark()
+        talk.wait(lambda m: m.get("t") == "sample" and m["s"]["idle"] >= 2, "two samples later")
         line = 'window in front: "probe window" of org.ostrel.SampleProbe'
         named = [logged for logged in app.stderr_lines if line in logged]
         self.assertEqual(len(named), 1, app.log)
@@ -75,27 +80,33 @@ class Sampling(FocusTest):
         # Once the rest has settled (5 s) the page counts it on by itself: nothing more is sent,
         # and the sampler stops ticking until the server's alarm says the input came back.
         talk.set_mark()
-        self.desktop.run("sleep", "7")
-        self.assertEqual([m["s"]["idle"] for m in talk.since_mark() if m.get("t") == "sample" and m["s"]["idle"] >= 5],
-                         [])
-        wait_for(lambda: "sampling waits for input" in "\n".join(app.stderr_lines), "the sampler to rest")
+        wait_for(lambda: app.logged("sampling waits for input"), "the sampler to rest")
         self.desktop.run("xdotool", "mousemove_relative", "5", "5")
+        # The sample that input brings comes after any the rest would have sent.
+        rested = talk.mark
         talk.set_mark()
         self.wait_sample(talk, "the rest to start again", idle=0)
-        self.assertIn("woken from the rest", "\n".join(app.stderr_lines))
+        self.assertEqual([m["s"]["idle"] for m in talk.all()[rested:] if m.get("t") == "sample" and m["s"]["idle"] >= 5],
+                         [])
+        self.assertTrue(app.logged("woken from the rest"), app.log)
 
     def test_scrolling_over_another_window_makes_a_streak(self):
         app, talk = self.start_effects()
         wid = self.start_xterm("scroll here", geometry="80x24+40+40")
         x, y, w, h = self.desktop.geometry(wid)
         self.desktop.move(x + w // 2, y + h // 2)
-        talk.set_mark()
-        end = time.monotonic() + 3.2
-        while time.monotonic() < end:
-            self.desktop.run("xdotool", "click", "4")
-            time.sleep(0.3)
-        s = talk.wait(lambda m: m.get("t") == "sample" and m["s"]["scrollStreak"] >= 2, "a scroll streak")["s"]
-        self.assertLessEqual(s["scrollStreak"], 4)
+        began = time.monotonic()
+
+        def streak():
+            # A few wheel clicks between two samples, so a streak counted in clicks would outrun the seconds.
+            talk.set_mark()
+            self.desktop.run("xdotool", "click", "--repeat", "3", "--delay", "50", "4")
+            s = talk.wait(lambda m: m.get("t") == "sample", "the next sample")["s"]
+            return s if s["scrollStreak"] >= 2 else None
+
+        s = wait_for(streak, "a scroll streak", interval=0)
+        # The streak is the seconds from the first click to the last, which cannot be more than have passed.
+        self.assertLessEqual(s["scrollStreak"], time.monotonic() - began)
 
 
 if __name__ == "__main__":

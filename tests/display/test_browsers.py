@@ -8,7 +8,7 @@ import threading
 import unittest
 
 from focus_support import FocusTest
-from harness import spawn
+from harness import DEADLINE, spawn
 
 PAGES = {"/alpha.html": "Alpha page", "/beta.html": "Beta page"}
 
@@ -53,7 +53,7 @@ class BrowserTest(FocusTest):
         subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
                         "--method", "org.freedesktop.DBus.Properties.Set", "org.a11y.Status", "IsEnabled",
                         f"<{'true' if on else 'false'}>"], env=self.session.env, check=True, capture_output=True,
-                       timeout=30)
+                       timeout=DEADLINE)
 
     def browser_env(self):
         env = dict(self.session.env)
@@ -70,7 +70,7 @@ class BrowserTest(FocusTest):
                      stderr=subprocess.DEVNULL)
         self.session.procs.append(proc)
         title = PAGES[paths[0]]
-        return self.wait_window(title + self.suffix, proc)
+        return self.wait_window(title + self.suffix)
 
     def test_the_sample_follows_the_front_tab(self):
         app, talk = self.start_effects()

@@ -2,6 +2,7 @@
 screen is what it is without the card, with a compositor blending the panel and without one: on X11 bare,
 under xcompmgr and under xfwm4's compositor; as a layer surface on sway and KWin; through XWayland on
 GNOME with the extension on."""
+import itertools
 import json
 import os
 import pwd
@@ -11,7 +12,7 @@ import time
 import unittest
 
 from coach_support import CARD_BOTTOM_GAP, CARD_W, CARD_X, FROG, CoachTest, Conversation, inside
-from gnome_support import GnomeTest
+from gnome_support import WIDTH as GNOME_WIDTH, GnomeTest
 from harness import DEADLINE, PAGES, PANEL_W, gi_python, spawn, stop_group, wait_for
 from wayland_support import HEIGHT, WIDTH, KwinTest, SwayTest, find_block
 
@@ -193,8 +194,8 @@ class WithXfwm4(WithoutCompositor):
 
 class OnScreen:
     """A Wayland session that reads the screen, or the panel's part of it, back (`screen`). On the cards
-    page each remote "block" action takes its card one step; on the page as shipped the welcome card closes
-    with a click on its close button."""
+    page each remote "block" action takes its card one step; on the page as shipped the welcome card is
+    closed with its close button and with Escape."""
 
     def step(self, talk, n):
         # The same remote action twice within 0.4 s is done once.
@@ -259,10 +260,18 @@ class OnScreen:
         self.assertIsNone(self.step(talk, 3))
         self.wait_cleared(bare, [box], "the screen to be as it was once the card closed")
 
-    def test_the_welcome_card_closed_with_its_close_button_leaves_the_screen_as_it_was(self):
+    def test_the_welcome_card_closed_leaves_the_screen_as_it_was(self):
         self.start_coach(WELCOMED)
         bare = self.steady_screen("the panel without a card to be drawn")
         self.stop_coach()
+        for how in ("the close button", "Escape"):
+            with self.subTest(closed_with=how):
+                try:
+                    self.close_welcome(bare, how)
+                finally:
+                    self.stop_coach()
+
+    def close_welcome(self, bare, how):
         talk = self.start_coach()
         wait_for(lambda: welcome_card(talk), "the welcome card")
         # Its hit areas are measured again once its entrance is over.
@@ -273,13 +282,33 @@ class OnScreen:
         self.wait_drawn(bare, areas)
         self.keep("welcome", panel)
         talk.set_mark()
-        dx, dy = CLOSE_FROM_TOP_RIGHT
-        self.click(panel[0] + card[0] + card[2] - dx, panel[1] + card[1] + dy)
+        if how == "Escape":
+            # A click on the card's text gives the panel the keyboard.
+            text = (panel[0] + card[0] + 40, panel[1] + card[1] + 60)
+            self.click(*text)
+            talk.wait("key", "the card to ask for the keyboard")
+            presses = itertools.count()
+
+            # The keyboard comes to the panel through the compositor, which says nothing a test can wait
+            # for on every desktop: the key is pressed again until the card goes. sway gives a layer surface
+            # that asks for the keyboard on demand the keyboard at a press, and the panel asks only as the
+            # page takes that press: now and then the first click leaves the keyboard where it was, and a
+            # second click on the card is needed, as a person would click again.
+            def escape():
+                if next(presses) == 4:
+                    self.click(*text)
+                self.escape()
+                return not welcome_card(talk)
+
+            wait_for(escape, "Escape to close the card", interval=0.5)
+        else:
+            dx, dy = CLOSE_FROM_TOP_RIGHT
+            self.click(panel[0] + card[0] + card[2] - dx, panel[1] + card[1] + dy)
         wait_for(lambda: talk.hits() is not None and not welcome_card(talk), "the card to close")
         try:
-            self.wait_cleared(bare, areas, "the screen to be as it is without the card after the close button")
+            self.wait_cleared(bare, areas, f"the screen to be as it is without the card after {how}")
         finally:
-            self.keep("closed", panel)
+            self.keep("closed-" + how.split()[-1].lower(), panel)
         # The frog takes its click too, wherever the desktop's scale puts it.
         talk.set_mark()
         self.click(panel[0] + FROG[0] + FROG[2] // 2, panel[1] + FROG[1] + FROG[3] // 2)
@@ -349,6 +378,9 @@ class OnSway(OnLayerShell, SwayTest):
     def click(self, x, y):
         self.session.pointer_click(x, y)
 
+    def escape(self):
+        self.session.run("wtype", "-k", "Escape")
+
     def remote(self, action):
         self.session.run("gdbus", "call", "--session", "--dest", "org.ostrel.Ostrel", "--object-path",
                          "/org/ostrel/Ostrel", "--method", "org.ostrel.Ostrel.Action", action)
@@ -370,6 +402,9 @@ class OnKwin(OnLayerShell, KwinTest):
 
     def click(self, x, y):
         self.session.click(x, y)
+
+    def escape(self):
+        self.session.key(1)  # KEY_ESC
 
     def remote(self, action):
         self.session.call("org.ostrel.Ostrel", "/org/ostrel/Ostrel", "org.ostrel.Ostrel.Action", action)
@@ -393,6 +428,11 @@ class OnGnome(OnScreen, GnomeTest):
         return talk
 
     def stop_coach(self):
+        # A panel that still has the keyboard when Ostrel ends leaves the next start's panel in this shell
+        # taking no clicks at all (GNOME 43): the keyboard goes back to the desktop first, as a person
+        # reaching for the tray menu gives it.
+        self.gnome.click(GNOME_WIDTH // 2, 100)
+        time.sleep(0.5)
         stop_group(self.app.proc)
         wait_for(lambda: not self.gnome.window("Ostrel"), "Ostrel's panel to go")
 
@@ -404,6 +444,9 @@ class OnGnome(OnScreen, GnomeTest):
 
     def click(self, x, y):
         self.gnome.click(self.panel["rect"][0] + x, self.panel["rect"][1] + y)
+
+    def escape(self):
+        self.gnome.press("Escape")
 
     def remote(self, action):
         subprocess.run(["gdbus", "call", "--session", "--dest", "org.ostrel.Ostrel", "--object-path",

@@ -4,7 +4,7 @@ import os
 import subprocess
 import unittest
 
-from harness import wait_for
+from harness import DEADLINE, wait_for
 from shell_support import ShellTest
 
 CHOOSER = "Choose your CLAUDE folder"
@@ -82,7 +82,7 @@ class Dialogs(ShellTest):
     def accessibility_switch(self):
         out = subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
                               "/org/a11y/bus", "--method", "org.freedesktop.DBus.Properties.Get", "org.a11y.Status",
-                              "IsEnabled"], env=self.session.env, capture_output=True, text=True, timeout=30)
+                              "IsEnabled"], env=self.session.env, capture_output=True, text=True, timeout=DEADLINE)
         return out.stdout.strip()
 
     def test_address_reading_asks_once_turns_the_switch_on_and_remembers(self):

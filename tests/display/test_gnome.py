@@ -1,10 +1,10 @@
 """Ostrel on GNOME's Wayland session, with its shell extension and without it."""
+import json
 import os
 import shutil
 import subprocess
 import textwrap
 import threading
-import time
 import unittest
 from unittest import mock
 
@@ -60,13 +60,13 @@ class SharedClicks:
         bx, by = button_centre("unwhack")
         self.gnome.click(px + bx, py + by)
         talk.wait("whack", "a click on a hit rectangle to reach the page", on=False)
-        time.sleep(0.5)
-        self.assertEqual(presses, [], "the click on the page also reached the window")
+        # Beside the panel, to show the window takes clicks at all: once that click has come, so would have
+        # the one on the page (at x 200 and more in the window).
+        self.gnome.click(px - 50, py + 300)
+        wait_for(lambda: any(int(x) < 100 for x, _ in presses), "a click beside the panel to reach the window")
+        self.assertEqual(len(presses), 1, f"the click on the page also reached the window: {presses}")
         # The panel drawn again must keep its click shape.
         self.gnome.expose(app.proc.pid, PANEL)
-        # Beside the panel, to show the window takes clicks at all.
-        self.gnome.click(px - 50, py + 300)
-        wait_for(lambda: len(presses) == 1, "a click beside the panel to reach the window")
         self.gnome.click(px + 300, py + 600)
         wait_for(lambda: len(presses) == 2, "a click on the panel's empty part to reach the window")
 
@@ -91,10 +91,11 @@ class WithTheExtension(SharedClicks, GnomeTest):
                   "the rest to start again after a key in the calculator")
 
     def test_the_hot_keys_reach_the_page_while_a_wayland_app_has_the_keyboard(self):
-        self.gnome.start_calculator()
+        keys = []
+        self.gnome.start_recorder("typing here", 400, 300, keys)
         app, panel = self.start_ostrel(SHELL_PAGE)
-        self.gnome.activate("Calculator")
-        wait_for(lambda: self.gnome.window("Calculator")["focus"], "the calculator to have the keyboard")
+        self.gnome.activate("typing here")
+        wait_for(lambda: self.gnome.window("typing here")["focus"], "the Wayland window to have the keyboard")
         talk = Conversation(app)
         talk.wait("ready", "the page to start")
         heard = lambda: [m for m in talk.all() if m.get("t") == "probe" and m.get("hotkey") == "block"]
@@ -104,12 +105,15 @@ class WithTheExtension(SharedClicks, GnomeTest):
         x, y, w, h = SHELL_HITS["strike"]
         self.gnome.click(panel["rect"][0] + x + w // 2, panel["rect"][1] + y + h // 2)
         talk.wait("strike", "the page to arm the Space key", on=True)
-        wait_for(lambda: "hot key 2 grabbed" in "\n".join(app.stderr_lines), "the Space key to be grabbed")
-        self.gnome.activate("Calculator")
+        wait_for(lambda: app.logged("hot key 2 grabbed"), "the Space key to be grabbed")
+        self.gnome.activate("typing here")
         self.gnome.press("space")
         wait_for(lambda: len(heard()) == 2, "the page to hear the armed Space")
+        # The second Space is the window's; a key after it shows where both went.
         self.gnome.press("space")
-        time.sleep(1)
+        self.gnome.press("x")
+        wait_for(lambda: "x" in keys, "the key after the second Space to reach the window")
+        self.assertEqual(keys.count("space"), 1, f"the window got {keys}: only the second Space is its")
         self.assertEqual(len(heard()), 2, "a second Space reached the page: the key was kept")
 
     def test_the_hot_key_moves_to_the_shell_when_the_extension_starts_after_ostrel_and_back_when_it_stops(self):
@@ -175,11 +179,21 @@ class WithTheExtension(SharedClicks, GnomeTest):
     def stranger(self, mode, window):
         """shell_stranger.py's lines, as it prints them."""
         lines = []
-        proc = spawn([gi_python(), STRANGER, mode, str(window)], self.gnome.env, stdout=subprocess.PIPE,
-                     stderr=subprocess.STDOUT, text=True)
-        self.gnome.procs.append(proc)
+        proc = self.gnome.start([gi_python(), STRANGER, mode, str(window)], stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, text=True)
         threading.Thread(target=lambda: lines.extend(line.strip() for line in proc.stdout), daemon=True).start()
         return lines
+
+    def assert_told_nothing(self, lines):
+        """No signal of the extension's reached the stranger, up to one the shell sends it now."""
+        name = wait_for(lambda: next((line.split()[1] for line in lines if line.startswith("name ")), None),
+                        "the stranger's name")
+        self.gnome.eval(f"""const {{ Gio }} = imports.gi;
+            Gio.DBus.session.emit_signal({json.dumps(name)}, '/org/ostrel/Shell', 'org.ostrel.Shell', 'Sentinel',
+                                         null);
+            return true;""")
+        wait_for(lambda: "signal Sentinel" in lines, "the shell's signal to reach the stranger")
+        self.assertEqual([line for line in lines if line.startswith("signal")], ["signal Sentinel"])
 
     def assert_refused_everything(self, lines):
         wait_for(lambda: "tried" in lines, "the stranger to try every method")
@@ -207,8 +221,7 @@ class WithTheExtension(SharedClicks, GnomeTest):
         self.gnome.start_recorder("another", 300, 200)
         self.gnome.activate("another")
         wait_for(lambda: self.gnome.window("another")["focus"], "the other window to have the keyboard")
-        time.sleep(0.5)
-        self.assertEqual([line for line in lines if line.startswith("signal")], [])
+        self.assert_told_nothing(lines)
         self.assertIn("Ostrel extension: refused", self.gnome.log())
 
     def test_a_stranger_queued_behind_ostrel_gets_nothing_when_ostrel_quits(self):
@@ -226,8 +239,7 @@ class WithTheExtension(SharedClicks, GnomeTest):
         wait_for(lambda: self.gnome.window("typing here")["focus"], "the window to have the keyboard")
         self.gnome.press("Control_L", "Alt_L", "b")
         wait_for(lambda: "b" in keys, "Control+Alt+B to reach the window")
-        time.sleep(0.5)
-        self.assertEqual([line for line in lines if line.startswith("signal")], [])
+        self.assert_told_nothing(lines)
 
     def test_ostrel_itself_gets_only_its_own_keys_and_the_window_in_front(self):
         self.gnome.start_recorder("left behind", 300, 200)
@@ -238,8 +250,11 @@ class WithTheExtension(SharedClicks, GnomeTest):
         app, _ = self.start_ostrel(SHELL_PAGE)
         wait_for(lambda: "hot key 1 grabbed through the shell" in "\n".join(app.stderr_lines),
                  "Ostrel to be served")
-        time.sleep(6)  # longer than the extension remembers a window that was in front
         behind, front = self.window_id("left behind"), self.window_id("in front")
+        service = "Main.extensionManager.lookup('ostrel@ostrel.org').stateObj._service"
+        wait_for(lambda: self.gnome.eval(f"""return !{service}._wasInFront(
+                     global.display.list_all_windows().find(w => w.get_id() === {behind}));"""),
+                 "the extension to forget the window left behind")
         # Each request as if Ostrel's connection sent it: the service's answer, or the error it gave.
         answers = self.gnome.eval(f"""const service = Main.extensionManager.lookup('ostrel@ostrel.org')
                 .stateObj._service;

@@ -3,7 +3,7 @@ panel's own shortcuts work while it has the keyboard."""
 import ctypes
 import unittest
 
-from harness import ClickRecorder, _xlib, wait_for
+from harness import ClickRecorder, _xlib, scaled, wait_for
 from shell_support import ShellTest
 
 
@@ -115,7 +115,7 @@ class KeyboardMapping(ShellTest):
             # slips between a release and the grab after it is lost, so press
             # until one is heard.
             self.desktop.run("xdotool", "key", "ctrl+alt+b")
-            return wait_for(heard, "the block key", timeout=2)
+            return wait_for(heard, "the block key", timeout=scaled(2))
 
         wait_for(press_heard, "the page to hear the block key")
 

@@ -1,8 +1,7 @@
 """Ostrel on KWin: the window in front through its script, idle, the layer-shell panel, hot keys, hiding."""
-import time
 import unittest
 
-from harness import wait_for
+from harness import DEADLINE, wait_for
 from wayland_support import WIDTH, HEIGHT, KwinTest
 
 PANEL_W = 440
@@ -25,7 +24,7 @@ class OnKwin(KwinTest):
                                            "ostrel-activity").stdout.strip()
         self.assertEqual(loaded(), "(true,)")
         app.proc.terminate()
-        app.proc.wait(timeout=20)
+        app.proc.wait(timeout=DEADLINE)
         self.assertEqual(loaded(), "(false,)")
 
     def test_idle_time_rises_and_a_key_press_resets_it(self):
@@ -110,7 +109,8 @@ class OnKwin(KwinTest):
         self.session.start_window("org.ostrel.Front", "hide me")
         talk.wait("takeover", "the takeover", on=True)
         wait_for(lambda: self.session.windows()["hide me"][5] or None, "the window in front to be minimised")
-        time.sleep(1)
+        # One script minimises every window of the application in front: had it taken the victim for one,
+        # the victim would be minimised by now.
         self.assertFalse(self.session.windows()["victim"][5], "the victim was minimised")
         self.assertIn("which is not KWin", app.log)
 

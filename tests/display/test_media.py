@@ -4,7 +4,7 @@ import subprocess
 import unittest
 
 from focus_support import FocusTest
-from harness import HERE, gi_python, spawn, wait_for
+from harness import DEADLINE, HERE, gi_python, spawn, wait_for
 
 
 class MediaPause(FocusTest):
@@ -41,7 +41,7 @@ class MediaPause(FocusTest):
         self.assertNotIn("Pause", self.calls(paused))
         self.assertNotIn("Pause", self.calls(hung))
         out = subprocess.run(["playerctl", "-p", "ostrel_playing", "status"], env=self.session.env,
-                             capture_output=True, text=True, timeout=10).stdout.strip()
+                             capture_output=True, text=True, timeout=DEADLINE).stdout.strip()
         self.assertEqual(out, "Paused")
 
 

@@ -1,7 +1,7 @@
 """What the page finds at boot, and how its saved state survives restarts and crashes."""
 import os
+import re
 import signal
-import time
 import unittest
 
 from harness import PROBE_PAGE, DesktopTest, wait_for
@@ -89,13 +89,14 @@ class WebProcessThatCannotStart(DesktopTest):
         # Without an EGL vendor the web process aborts as it starts.
         self.session.env["__EGL_VENDOR_LIBRARY_DIRS"] = os.path.join(self.session.tmp, "no-egl")
         app = self.start_app()
-        ends = lambda: sum("web process ended" in line for line in app.stderr_lines)
-        wait_for(lambda: ends() >= 2 or None, "the web process to end twice")
-        time.sleep(6)
+        ends = lambda: sum("web process ended" in line for line in list(app.stderr_lines))
+        delays = lambda: re.findall(r"the page is loaded again in (\d+) s", "\n".join(app.stderr_lines))
+        # At once, then after 1 s, 2 s and 4 s: not dozens of starts. By the time the fourth end is
+        # logged, every end before it has been.
+        wait_for(lambda: "4" in delays(), "the web process to end a fourth time")
+        self.assertEqual(delays(), ["1", "2", "4"], app.log)
+        self.assertEqual(ends(), 4, app.log)
         self.assertTrue(app.alive(), app.log)
-        # At once, then after 1 s, 2 s and 4 s: not dozens of starts.
-        self.assertLessEqual(ends(), 5, app.log)
-        self.assertIn("the page is loaded again in 2 s", app.log)
 
 
 if __name__ == "__main__":

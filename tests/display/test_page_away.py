@@ -3,12 +3,14 @@
 The picture must be the page's pixels and take clicks exactly where the page
 did; a click on the frog brings the page back and opens what the frog opens.
 """
+import json
 import os
+import pwd
 import subprocess
 import time
 import unittest
 
-from coach_support import CORNER, FROG, CoachTest, centre
+from coach_support import CORNER, FROG, CoachTest, Conversation, bundled_page, centre
 from harness import gi_python, spawn, stop_group, wait_for
 
 WELCOMED = {"v": 1, "welcomed": True}
@@ -81,6 +83,128 @@ class PageAway(CoachTest):
 class PageAwayComposited(PageAway):
     """With a compositor the panel is transparent, not cut: the picture's alpha must match too."""
     compositor = ["xcompmgr", "-n"]
+
+
+def web_processes(pid):
+    """The WebKit web processes below a process."""
+    children, out, todo = {}, [], [pid]
+    for entry in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                stat = f.read()
+        except OSError:
+            continue
+        comm = stat[stat.index("(") + 1:stat.rindex(")")]
+        children.setdefault(int(stat[stat.rindex(")") + 2:].split()[1]), []).append((int(entry), comm))
+    while todo:
+        for child, comm in children.get(todo.pop(), []):
+            todo.append(child)
+            if comm == "WebKitWebProces":
+                out.append(child)
+    return out
+
+
+class OnLayerShell:
+    """The same on a compositor whose panel is a layer-shell surface: `make_session` and the
+    session's `screenshot` come from the compositor's test class."""
+
+    def start_away(self):
+        env = self.session.env
+        info = os.path.join(self.session.tmp, "info.json")
+        with open(info, "w") as f:
+            json.dump({"TavikWebFile": os.path.abspath(bundled_page())}, f)
+        os.chmod(info, 0o644)
+        state = os.path.join(env["XDG_DATA_HOME"], "ostrel", "ostrel-state.json")
+        os.makedirs(os.path.dirname(state), exist_ok=True)
+        with open(state, "w") as f:
+            json.dump(WELCOMED, f)
+        if getattr(self.session, "prefix", None):  # sway runs as nobody
+            user = pwd.getpwnam("nobody")
+            for path in (os.path.dirname(state), state):
+                os.chown(path, user.pw_uid, user.pw_gid)
+        env.update(OSTREL_INFO=info, OSTREL_PAGE_AWAY_SECONDS=AWAY_AFTER)
+        return self.start_app()
+
+    def test_the_picture_stands_in_for_the_page_and_the_hot_key_brings_it_back(self):
+        app, talk = self.start_away()
+        talk.wait("rest", "the page to say it only rests", quiet=True)
+        time.sleep(1)
+        before = self.session.screenshot()
+        wait_for(lambda: any("the page rests away" in line for line in app.stderr_lines) and
+                 not web_processes(app.proc.pid) or None, "the web process to be ended at rest")
+        after = self.session.screenshot()
+        self.assertEqual(after[:2], before[:2])
+        differing = sum(a != b for a, b in zip(before[2], after[2]))
+        self.assertEqual(differing, 0, f"{differing} bytes of the screen changed when the page went")
+        talk.set_mark()
+        self.bring_back()
+        talk.wait("ready", "the page to come back")
+        talk.wait("key", "the card to ask for the keyboard")
+        self.assertTrue(web_processes(app.proc.pid))
+
+    # Sway's seat commands move and press a cursor no client hears of here,
+    # and KWin passes the fake-input client's clicks to the panel only now
+    # and then, page or no page: the page comes back for the hot key, as a
+    # binding of the compositor sends it.
+    def bring_back(self):
+        subprocess.run(getattr(self.session, "prefix", []) + [
+            "gdbus", "call", "--session", "--dest", "org.ostrel.Ostrel", "--object-path", "/org/ostrel/Ostrel",
+            "--method", "org.ostrel.Ostrel.Action", "block"], env=self.session.env, check=True, capture_output=True,
+            timeout=20)
+
+
+def layer_shell_tests():
+    from wayland_support import KwinTest, SwayTest
+
+    class PageAwayOnSway(OnLayerShell, SwayTest):
+        pass
+
+    class PageAwayOnKwin(OnLayerShell, KwinTest):
+        pass
+
+    return PageAwayOnSway, PageAwayOnKwin
+
+
+PageAwayOnSway, PageAwayOnKwin = layer_shell_tests()
+
+
+def gnome_test():
+    from gnome_support import GnomeTest
+
+    class PageAwayOnGnome(GnomeTest):
+        """GNOME's panel: an XWayland window whose click shape the extension keeps in mutter."""
+
+        def test_the_picture_stands_in_for_the_page_and_a_click_brings_it_back(self):
+            state = os.path.join(self.gnome.env["XDG_DATA_HOME"], "ostrel", "ostrel-state.json")
+            os.makedirs(os.path.dirname(state), exist_ok=True)
+            with open(state, "w") as f:
+                json.dump(WELCOMED, f)
+            # The shell is the class's: the other tests in it keep their page.
+            stays = self.gnome.env["OSTREL_PAGE_AWAY_SECONDS"]
+            self.addCleanup(self.gnome.env.update, OSTREL_PAGE_AWAY_SECONDS=stays)
+            self.gnome.env["OSTREL_PAGE_AWAY_SECONDS"] = AWAY_AFTER
+            app, panel = self.start_ostrel()
+            talk = Conversation(app)
+            talk.wait("rest", "the page to say it only rests", quiet=True)
+            x, y, w, h = panel["rect"]
+            self.gnome.move_pointer(5, 5)
+            time.sleep(1)
+            before = self.gnome.screenshot(x, y, w, h)
+            wait_for(lambda: any("the page rests away" in line for line in app.stderr_lines) and
+                     not web_processes(app.proc.pid) or None, "the web process to be ended at rest")
+            after = self.gnome.screenshot(x, y, w, h)
+            differing = sum(a != b for a, b in zip(before[2], after[2]))
+            self.assertEqual(differing, 0, f"{differing} bytes of the panel changed when the page went")
+            talk.set_mark()
+            self.gnome.click(x + centre(FROG)[0], y + centre(FROG)[1])
+            talk.wait("ready", "the page to come back")
+            talk.wait("key", "the home card to ask for the keyboard")
+            self.assertTrue(web_processes(app.proc.pid))
+
+    return PageAwayOnGnome
+
+
+PageAwayOnGnome = gnome_test()
 
 
 if __name__ == "__main__":

@@ -6,12 +6,11 @@ import threading
 import time
 import unittest
 
-from harness import DEADLINE, HERE, gi_python, spawn, wait_for
+from harness import DEADLINE, HERE, gi_python, scaled, spawn, wait_for
 from shell_support import ShellTest
 
 CALLS = 50_000
 # The limits hold on an idle machine; a slow one gets them scaled as every wait is.
-SCALE = max(1.0, DEADLINE / 30)
 
 
 def rss_kib(pid):
@@ -52,15 +51,18 @@ class Flood(ShellTest):
         peak = max(peak, rss_kib(app.proc.pid))
         print(f"\n{lines[1:]}; show answered in {during:.3f} s during the flood and {after:.3f} s after; "
               f"RSS {start_rss // 1024} MiB at start, {peak // 1024} MiB at most", flush=True)
-        self.assertLess(during, 2 * SCALE)
-        self.assertLess(after, 2 * SCALE)
+        self.assertLess(during, scaled(2))
+        self.assertLess(after, scaled(2))
         self.assertLess(peak, 2 * start_rss)
         # Every call was answered, and what a person's keys could not do was refused.
         self.assertRegex(lines[-1], r"^done \d+ refused \d+ lost 0$")
         refused = int(lines[-1].split()[3])
         self.assertGreater(refused, CALLS // 2)
-        # The work itself at most once in each short moment the flood lasted.
-        time.sleep(0.5)
+        # The work itself at most once in each short moment the flood lasted. Every action done was done
+        # before its call was answered: a menu item chosen now reaches the page after all of them.
+        talk.set_mark()
+        self.tray().click("Practice a block")
+        talk.wait(lambda m: m.get("t") == "probe" and "menu" in m, "the menu item to reach the page")
         self.assertGreaterEqual(len(blocks()), 1)
         self.assertLessEqual(len(blocks()), lasted / 0.4 + 2)
 
@@ -71,7 +73,7 @@ class Flood(ShellTest):
         app.proc.wait(timeout=DEADLINE)
         quit_in = time.monotonic() - asked
         print(f"SIGTERM during a flood: gone in {quit_in:.3f} s", flush=True)
-        self.assertLess(quit_in, 3 * SCALE)
+        self.assertLess(quit_in, scaled(3))
 
 
 if __name__ == "__main__":

@@ -12,7 +12,7 @@ import time
 import unittest
 
 from focus_support import FocusTest, MuteSocket
-from harness import HERE, PROBE_PAGE, DesktopTest, _xlib, gi_python, spawn, wait_for
+from harness import DEADLINE, HERE, PROBE_PAGE, DesktopTest, _xlib, gi_python, scaled, spawn, wait_for
 
 
 class SessionBusThatNeverAnswers(FocusTest):
@@ -27,7 +27,7 @@ class SessionBusThatNeverAnswers(FocusTest):
         start = time.monotonic()
         app, talk = self.start_effects()
         self.assertTrue(self.bus.accepted, "the app never tried the bus")
-        self.assertLess(time.monotonic() - start, 15.0, app.log)
+        self.assertLess(time.monotonic() - start, scaled(15.0), app.log)
         self.assertTrue(any("no session bus: it did not answer" in line for line in app.stderr_lines), app.log)
         self.assert_answers_and_quits(app)
 
@@ -104,8 +104,8 @@ class ClipboardManagerThatNeverAnswers(DesktopTest):
         wait_for(lambda: self.desktop.clipboard(), "text on the clipboard")
         start = time.monotonic()
         app.proc.send_signal(signal.SIGTERM)
-        app.proc.wait(timeout=20)
-        self.assertLess(time.monotonic() - start, 2.0, app.log)
+        app.proc.wait(timeout=DEADLINE)
+        self.assertLess(time.monotonic() - start, scaled(2.0), app.log)
 
 
 if __name__ == "__main__":

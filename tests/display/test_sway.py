@@ -1,5 +1,4 @@
 """Ostrel on sway: the window in front, idle time, the layer-shell panel, hot keys and hiding."""
-import time
 import unittest
 
 from harness import wait_for
@@ -45,10 +44,11 @@ class OnSway(SwayTest):
         self.session.click(x + 100, y + 200)
         wait_for(lambda: self.session.focused() == "org.ostrel.Right" or None,
                  "the click on the transparent part to reach the window below")
-        # On the block the panel takes the click: the focus stays where it was.
+        # On the block the panel takes the click: the focus stays where it was. sway focuses what a press
+        # lands on while it carries out the command, so the tree read after it shows where the press went.
         self.session.click(100, 100)
+        wait_for(lambda: self.session.focused() == "org.ostrel.Left" or None, "the left window to have the focus")
         self.session.click(x + 100, y + 20)
-        time.sleep(0.5)
         self.assertEqual(self.session.focused(), "org.ostrel.Left")
 
     def test_the_bound_command_reaches_the_page_as_the_hot_key(self):

@@ -2,10 +2,11 @@
 import os
 import re
 import subprocess
+import time
 import unittest
 
 from focus_support import FocusTest, RootWatcher
-from harness import gi_python, spawn, wait_for
+from harness import gi_python, scaled, spawn, wait_for
 
 MONITORS = [(1920, 1080), (1600, 900)]
 FRAMES = [(0, 0, 1920, 1080), (1920, 0, 1600, 900)]
@@ -70,7 +71,7 @@ class TwoMonitors(FocusTest):
                       f'read line; echo "$line" > "{typed}"; sleep 600'], self.session.env,
                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.session.procs.append(proc)
-        below = self.wait_window("next shell", proc)
+        below = self.wait_window("next shell")
         app, talk, xterm = self.start_on(0)
         wid = app.panel()
         self.press(app, "takeover")
@@ -113,8 +114,9 @@ class TwoMonitors(FocusTest):
         talk.wait("takeover", "the takeover message")
         wait_for(lambda: self.covers(), "the cover")
         talk.set_mark()
-        # Nothing to poll for: silence is the result. Two ticks of the sampler.
-        self.desktop.run("sleep", "2.2")
+        # Two ticks of the sampler go by under the cover; the sentinel then comes after any sample they sent.
+        time.sleep(2.2)
+        self.sentinel(talk)
         self.assertEqual([m for m in talk.since_mark() if m.get("t") == "sample"], [])
 
     def test_whack_fills_the_monitor_and_lets_clicks_through(self):
@@ -132,10 +134,10 @@ class TwoMonitors(FocusTest):
         self.press(app, "flash")
         screens = lambda: sorted(g for seen, _ in watcher.popups().values() for g in seen if g in FRAMES)
         wait_for(lambda: screens() == sorted(FRAMES), "a flash window on each monitor")
-        wait_for(lambda: all(gone for _, gone in watcher.popups().values()), "the flashes to go", timeout=3)
+        wait_for(lambda: all(gone for _, gone in watcher.popups().values()), "the flashes to go", timeout=scaled(3))
         # The app logs each flash's end just before its window goes; the log is read on another thread.
         flashes_over = lambda: sum(1 for line in list(app.stderr_lines) if line.endswith("flash over"))
-        wait_for(lambda: flashes_over() >= 2 or None, "both flashes to log their end", timeout=3)
+        wait_for(lambda: flashes_over() >= 2 or None, "both flashes to log their end", timeout=scaled(3))
         self.assertEqual(flashes_over(), 2)
 
     def test_flash_covers_both_monitors_then_goes(self):

@@ -117,7 +117,7 @@ class Syncthing:
     def api(self, method, path):
         out = subprocess.run(self.net.run_in(["curl", "-sf", "-X", method, "-H", f"X-API-Key: {APIKEY}",
                                               f"http://127.0.0.1:{GUI[self.name]}{path}"]),
-                             capture_output=True, text=True, timeout=10)
+                             capture_output=True, text=True, timeout=DEADLINE)
         if out.returncode != 0:
             raise OSError(f"syncthing {self.name} {path}: curl {out.returncode}")
         return json.loads(out.stdout) if out.stdout.strip() else {}

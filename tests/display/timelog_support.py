@@ -7,7 +7,8 @@ import json
 import os
 import shutil
 
-from harness import PAGES, wait_for
+from harness import PAGES, wait_for, wait_until
+from session_base import read_json
 
 LOG = os.path.join("00_ADMIN", "time-tracking", "corvant-hq-time-log.json")
 
@@ -51,18 +52,14 @@ class Driven:
         return self.session.wait_state(lambda s: s["posted"] >= self.sent, "the page to post the messages")
 
     def log(self):
-        try:
-            with open(self.log_path) as f:
-                return json.load(f)
-        except (OSError, ValueError):
-            return None
+        return read_json(self.log_path)
 
     def ids(self):
         log = self.log()
         return [s.get("id") for s in log["sessions"]] if log else []
 
     def wait_ids(self, condition, what):
-        return wait_for(lambda: (lambda ids: ids if condition(ids) else None)(self.ids()), what)
+        return wait_until(self.ids, condition, what)
 
     def notices(self):
         return (self.session.state() or {}).get("notices", [])

@@ -15,23 +15,15 @@ import pwd
 import re
 import shutil
 import subprocess
-import tempfile
-import threading
 import unittest
 
 from coach_support import Conversation
-from harness import GTK_APP, PAGE_STAYS, PAGES, ostrel_binary, spawn, stop_group, wait_for
+from harness import GTK_APP
+from session_base import DEADLINE, PAGES, PrivateSession, Running, gi_python, require, wait_for, wait_until
 
 WIDTH, HEIGHT = 1280, 800
 WAYLAND_PAGE = os.path.join(PAGES, "wayland.html")
 BLOCK = (34, 170, 85)  # the page's solid block, 200x40 at (20, 20) in the panel
-
-
-def no_speech_autospawn(config):
-    """Speech-dispatcher started by the app would outlive the session."""
-    os.makedirs(os.path.join(config, "speech-dispatcher"))
-    with open(os.path.join(config, "speech-dispatcher", "speechd.conf"), "w") as f:
-        f.write("DisableAutoSpawn\n")
 
 
 def foot_version():
@@ -40,10 +32,17 @@ def foot_version():
     return (int(m.group(1)), int(m.group(2))) if m else (0, 0)
 
 
-def require(*programs):
-    missing = [p for p in programs if not shutil.which(p)]
-    if missing:
-        raise AssertionError(f"missing {', '.join(missing)}: install the test packages (scripts/deps.sh)")
+def bare_env():
+    """A compositor session starts from nothing of the host's but its PATH."""
+    return {"PATH": os.environ.get("PATH", "/usr/bin:/bin")}
+
+
+def as_nobody():
+    """sway refuses to run as root: then it and its clients run as nobody."""
+    if os.geteuid() != 0:
+        return []
+    user = pwd.getpwnam("nobody")
+    return ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--clear-groups"]
 
 
 def ppm(data):
@@ -53,23 +52,14 @@ def ppm(data):
     return width, height, parts[4][:width * height * 3]
 
 
-class SwaySession:
+class SwaySession(PrivateSession):
     def __init__(self, outputs=1, scale=1):
         require("sway", "swaymsg", "foot", "wtype", "grim", "dbus-daemon")
-        self.procs = []
+        super().__init__("ostrel-sway-", bare_env(), as_nobody())
         self.outputs = outputs
         self.scale = scale
-        self.tmp = tempfile.mkdtemp(prefix="ostrel-sway-")
-        self.prefix = []
-        if os.geteuid() == 0:
-            user = pwd.getpwnam("nobody")
-            self.prefix = ["setpriv", f"--reuid={user.pw_uid}", f"--regid={user.pw_gid}", "--clear-groups"]
-        runtime = os.path.join(self.tmp, "run")
-        home = os.path.join(self.tmp, "home")
-        for d in (runtime, home, os.path.join(home, ".config"), os.path.join(home, ".local", "share")):
-            os.makedirs(d)
-        os.chmod(runtime, 0o700)
-        no_speech_autospawn(os.path.join(home, ".config"))
+        self.env.update(WLR_BACKENDS="headless", WLR_HEADLESS_OUTPUTS=str(outputs), WLR_LIBINPUT_NO_DEVICES="1",
+                        WLR_RENDERER="pixman")
         config = os.path.join(self.tmp, "sway.conf")
         with open(config, "w") as f:
             for n in range(outputs):
@@ -78,53 +68,31 @@ class SwaySession:
                         f"scale {scale} position {n * WIDTH} 0\n"
                         f"workspace {n + 1} output HEADLESS-{n + 1}\n")
             f.write("xwayland disable\ndefault_border none\nfocus_follows_mouse no\n")
-        if self.prefix:
+        if self.runner:
+            user = pwd.getpwnam("nobody")
             for root, dirs, files in os.walk(self.tmp):
                 for name in [root] + [os.path.join(root, n) for n in dirs + files]:
                     os.chown(name, user.pw_uid, user.pw_gid)
-        self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home, "XDG_RUNTIME_DIR": runtime,
-                    "XDG_CONFIG_HOME": os.path.join(home, ".config"),
-                    "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
-                    "WLR_BACKENDS": "headless", "WLR_HEADLESS_OUTPUTS": str(outputs),
-                    "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman",
-                    "NO_AT_BRIDGE": "1", "GTK_A11Y": "none", "G_MESSAGES_DEBUG": "ostrel ostrel-page", **PAGE_STAYS}
-        try:
-            self._start(config, runtime)
-        except BaseException:
-            self.close()
-            raise
+        self.starting(self._start, config)
 
-    def _start(self, config, runtime):
-        self.sway_log = open(os.path.join(self.tmp, "sway.log"), "w")
-        self.procs.append(self.spawn(["sway", "-c", config], stdout=self.sway_log, stderr=subprocess.STDOUT))
-        wait_for(lambda: any(n.startswith("sway-ipc.") for n in os.listdir(runtime))
-                 and os.path.exists(os.path.join(runtime, "wayland-1")), "sway to listen")
-        sock = next(n for n in os.listdir(runtime) if n.startswith("sway-ipc."))
-        self.env.update(SWAYSOCK=os.path.join(runtime, sock), WAYLAND_DISPLAY="wayland-1",
+    @property
+    def prefix(self):
+        """The runner under its earlier name, which test_card_pixels.py still uses."""
+        return self.runner
+
+    def _start(self, config):
+        self.start(["sway", "-c", config], stdout=self.log_file("sway.log"), stderr=subprocess.STDOUT)
+        wait_for(lambda: any(n.startswith("sway-ipc.") for n in os.listdir(self.runtime))
+                 and os.path.exists(os.path.join(self.runtime, "wayland-1")), "sway to listen")
+        sock = next(n for n in os.listdir(self.runtime) if n.startswith("sway-ipc."))
+        self.env.update(SWAYSOCK=os.path.join(self.runtime, sock), WAYLAND_DISPLAY="wayland-1",
                         XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="sway")
-        bus = self.spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
-                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.procs.append(bus)
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
-        info = os.path.join(self.tmp, "info.json")
-        with open(info, "w") as f:
-            json.dump({"TavikWebFile": WAYLAND_PAGE}, f)
-        os.chmod(info, 0o644)
-        self.env["OSTREL_INFO"] = info
-
-    def spawn(self, args, **kw):
-        return spawn(self.prefix + args, self.env, **kw)
+        self.start_bus()
+        self.set_info(TavikWebFile=WAYLAND_PAGE)
 
     def run(self, *args, check=True):
-        return subprocess.run(self.prefix + list(args), env=self.env, capture_output=True, text=True, check=check,
-                              timeout=20)
-
-    def close(self):
-        for proc in reversed(self.procs):
-            stop_group(proc)
-        if getattr(self, "sway_log", None):
-            self.sway_log.close()
-        shutil.rmtree(self.tmp, ignore_errors=True)
+        return subprocess.run(self.runner + list(args), env=self.env, capture_output=True, text=True, check=check,
+                              timeout=DEADLINE)
 
     # The compositor's view
     def tree(self):
@@ -151,8 +119,8 @@ class SwaySession:
         """A foot terminal, a Wayland-native client, once sway shows it."""
         if foot_version() >= (1, 26):  # [colors] became [colors-dark], and later went
             options = [re.sub(r"^colors\.", "colors-dark.", o) for o in options]
-        self.procs.append(self.spawn(["foot", *options, "-a", app_id, "-T", title, "sleep", "600"],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        self.start(["foot", *options, "-a", app_id, "-T", title, "sleep", "600"], stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
         wait_for(lambda: app_id in self.views(), f"the {app_id} window")
 
     def click(self, x, y):
@@ -180,8 +148,8 @@ class SwaySession:
         return sum(sample) / max(1, len(sample))
 
     def run_bytes(self, *args):
-        return subprocess.run(self.prefix + list(args), env=self.env, capture_output=True, check=True,
-                              timeout=20).stdout
+        return subprocess.run(self.runner + list(args), env=self.env, capture_output=True, check=True,
+                              timeout=DEADLINE).stdout
 
     def find_block(self):
         """The top left of the page's solid block on the screen, or None."""
@@ -208,25 +176,6 @@ def find_block(width, height, rgb):
     return None
 
 
-class Ostrel:
-    """The app running in the session, its output collected for the page's messages."""
-
-    def __init__(self, session):
-        self.stderr_lines = []
-        self.proc = session.spawn([ostrel_binary()], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
-                                  errors="replace")
-        session.procs.append(self.proc)
-        threading.Thread(target=self._read, daemon=True).start()
-
-    def _read(self):
-        for line in self.proc.stdout:
-            self.stderr_lines.append(line.rstrip("\n"))
-
-    @property
-    def log(self):
-        return "\n".join(self.stderr_lines[-40:])
-
-
 class CompositorTest(unittest.TestCase):
     """A test in a compositor session of its own (`make_session`), with Ostrel started in it."""
 
@@ -235,14 +184,11 @@ class CompositorTest(unittest.TestCase):
         self.addCleanup(self.session.close)
 
     def start_app(self):
-        app = Ostrel(self.session)
-        talk = Conversation(app)
-        talk.wait("ready", "the page to say it is ready")
-        return app, talk
+        app = Running(self.session)
+        return app, Conversation.ready(app)
 
     def wait_sample(self, talk, what, **fields):
-        return talk.wait(lambda m: m.get("t") == "sample" and all(m["s"].get(k) == v for k, v in fields.items()),
-                         what)["s"]
+        return talk.sample(what, **fields)
 
 
 class SwayTest(CompositorTest):
@@ -255,12 +201,12 @@ class SwayTest(CompositorTest):
     def wait_block(self, where, condition):
         """The block's place once it satisfies the condition."""
         try:
-            return wait_for(lambda: (lambda b: b if b and condition(b) else None)(self.session.find_block()), where)
+            return wait_until(self.session.find_block, condition, where)
         except AssertionError:
             raise AssertionError(f"the panel is not {where}; it is at {self.session.find_block()}") from None
 
 
-class KwinSession:
+class KwinSession(PrivateSession):
     """A headless KWin with its own bus. Its file capability makes exec fail
     in a container, so a plain copy runs; KWin's permission checks stay on.
 
@@ -269,38 +215,24 @@ class KwinSession:
 
     def __init__(self):
         require("kwin_wayland", "dbus-daemon", "gdbus")
-        self.procs = []
+        super().__init__("ostrel-kwin-", bare_env())
         self.scripts = 0
-        self.tmp = tempfile.mkdtemp(prefix="ostrel-kwin-")
-        runtime = os.path.join(self.tmp, "run")
-        home = os.path.join(self.tmp, "home")
-        for d in (runtime, home, os.path.join(home, ".config"), os.path.join(home, ".local", "share")):
-            os.makedirs(d)
-        os.chmod(runtime, 0o700)
-        no_speech_autospawn(os.path.join(home, ".config"))
-        self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home, "XDG_RUNTIME_DIR": runtime,
-                    "XDG_CONFIG_HOME": os.path.join(home, ".config"),
-                    "XDG_DATA_HOME": os.path.join(home, ".local", "share"), "NO_AT_BRIDGE": "1",
-                    "GTK_A11Y": "none", "G_MESSAGES_DEBUG": "ostrel ostrel-page", **PAGE_STAYS, "QT_LOGGING_RULES": "js.debug=true"}
-        try:
-            self._start(runtime)
-        except BaseException:
-            self.close()
-            raise
+        self.env.update(QT_LOGGING_RULES="js.debug=true")
+        self.starting(self._start)
 
-    def _start(self, runtime):
+    def _start(self):
         self.fake_input = os.environ.get("OSTREL_FAKE_INPUT") or os.path.abspath("../../build/tests/display/"
                                                                                   "ostrel_fake_input")
         require(self.fake_input)
         # KWin grants its fake-input protocol to the executable this desktop file names.
-        apps = os.path.join(self.env["XDG_DATA_HOME"], "applications")
+        apps = os.path.join(self.data, "applications")
         os.makedirs(apps)
         # KWin finds desktop files through the applications menu, which KDE
         # Frameworks 6 no longer ship (Plasma's workspace does): without one it
         # knows no application and grants the protocol to no one.
         config_dirs = os.environ.get("XDG_CONFIG_DIRS") or "/etc/xdg"
         if not any(glob.glob(os.path.join(d, "menus", "*applications.menu")) for d in config_dirs.split(":")):
-            menus = os.path.join(self.env["XDG_CONFIG_HOME"], "menus")
+            menus = os.path.join(self.config, "menus")
             os.makedirs(menus)
             with open(os.path.join(menus, "applications.menu"), "w") as f:
                 f.write('<!DOCTYPE Menu PUBLIC "-//freedesktop//DTD Menu 1.0//EN"\n'
@@ -316,39 +248,23 @@ class KwinSession:
         with open(os.path.join(apps, "ostrel-kwin-screenshot.desktop"), "w") as f:
             f.write(f"[Desktop Entry]\nType=Application\nName=Ostrel test screenshots\nExec={self.screenshooter}\n"
                     "NoDisplay=true\nX-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2\n")
-        bus = spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"], self.env,
-                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.procs.append(bus)
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+        self.start_bus()
         kwin = os.path.join(self.tmp, "kwin_wayland")
         shutil.copy(shutil.which("kwin_wayland"), kwin)
-        self.log_path = os.path.join(self.tmp, "kwin.log")
-        self.kwin_log = open(self.log_path, "w")
-        self.kwin = spawn([kwin, "--virtual", "--width", str(WIDTH), "--height", str(HEIGHT), "--socket",
-                           "wayland-ostrel"], self.env, stdout=self.kwin_log, stderr=subprocess.STDOUT)
-        self.procs.append(self.kwin)
-        wait_for(lambda: os.path.exists(os.path.join(runtime, "wayland-ostrel")), "KWin to listen")
+        log = self.log_file("kwin.log")
+        self.log_path = log.name
+        self.kwin = self.start([kwin, "--virtual", "--width", str(WIDTH), "--height", str(HEIGHT), "--socket",
+                                "wayland-ostrel"], stdout=log, stderr=subprocess.STDOUT)
+        wait_for(lambda: os.path.exists(os.path.join(self.runtime, "wayland-ostrel")), "KWin to listen")
         wait_for(lambda: self.call("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting.isScriptLoaded", "none",
                                    check=False).returncode == 0, "KWin's scripting on the bus")
         self.env.update(WAYLAND_DISPLAY="wayland-ostrel", XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="KDE")
-        info = os.path.join(self.tmp, "info.json")
-        with open(info, "w") as f:
-            json.dump({"TavikWebFile": WAYLAND_PAGE}, f)
-        self.env["OSTREL_INFO"] = info
-
-    def spawn(self, args, **kw):
-        return spawn(args, self.env, **kw)
+        self.set_info(TavikWebFile=WAYLAND_PAGE)
 
     def call(self, dest, path, method, *args, check=True):
         return subprocess.run(["gdbus", "call", "--session", "--dest", dest, "--object-path", path, "--method",
-                               method, *args], env=self.env, capture_output=True, text=True, check=check, timeout=20)
-
-    def close(self):
-        for proc in reversed(self.procs):
-            stop_group(proc)
-        if getattr(self, "kwin_log", None):
-            self.kwin_log.close()
-        shutil.rmtree(self.tmp, ignore_errors=True)
+                               method, *args], env=self.env, capture_output=True, text=True, check=check,
+                              timeout=DEADLINE)
 
     def script(self, body):
         """Runs a script in KWin; the lines it printed, once it printed "end"."""
@@ -382,15 +298,15 @@ class KwinSession:
         """(width, height, rgb bytes) of the whole screen."""
         require(self.screenshooter)
         data = subprocess.run([self.screenshooter, "0", "0", str(WIDTH), str(HEIGHT)], env=self.env,
-                              capture_output=True, check=True, timeout=20).stdout
+                              capture_output=True, check=True, timeout=DEADLINE).stdout
         return ppm(data)
 
     def key(self, *codes):
         """Presses the evdev key codes together, as a person would."""
-        subprocess.run([self.fake_input, "key", *map(str, codes)], env=self.env, check=True, timeout=20)
+        subprocess.run([self.fake_input, "key", *map(str, codes)], env=self.env, check=True, timeout=DEADLINE)
 
     def click(self, x, y):
-        subprocess.run([self.fake_input, "click", str(x), str(y)], env=self.env, check=True, timeout=20)
+        subprocess.run([self.fake_input, "click", str(x), str(y)], env=self.env, check=True, timeout=DEADLINE)
 
     def windows(self):
         """{caption: (pid, x, y, width, height, minimised, active)} for every window KWin manages."""
@@ -406,9 +322,8 @@ class KwinSession:
 
     def start_window(self, app_id, title):
         """A GTK window on Wayland, made the active one."""
-        from harness import gi_python
-        self.procs.append(spawn([gi_python(), "-c", GTK_APP, app_id, title], dict(self.env, GDK_BACKEND="wayland"),
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        self.start([gi_python(), "-c", GTK_APP, app_id, title], dict(self.env, GDK_BACKEND="wayland"),
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for(lambda: title in self.windows(), f"the window {title!r}")
         # A headless KWin has no input to focus a new window with.
         self.script(f'for (const w of all) if (String(w.caption) === {json.dumps(title)}) '

@@ -189,8 +189,8 @@ public:
     void postMessage(const std::string& body) const { events_.message(body); }
     void postNonText() const { events_.message(std::nullopt); }
     void terminateProcess(ProcessEnd why = ProcessEnd::Crashed) const { events_.processTerminated(why); }
-    // A click on the picture endProcess left.
-    void touchPicture() const { events_.touched(); }
+    // The user at the picture endProcess left.
+    void touchPicture(Touch how = Touch::Pressed) const { events_.touched(how); }
     NavigationPolicy navigate(const std::string& uri) const { return events_.decidePolicy(uri); }
 
     // The boot script in force: the one given at creation or the last one set.

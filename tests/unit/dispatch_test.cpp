@@ -34,19 +34,15 @@ TEST_F(DispatchTest, SaveReplacesTheStateFileWithCompactJSON) {
     EXPECT_EQ(std::distance(fs::directory_iterator(platform.dataPath()), fs::directory_iterator()), 1);
 }
 
-TEST_F(DispatchTest, SaveOfAValueThatIsNoContainerKeepsTheOldFile) {
-    post({{"t", "save"}, {"state", {{"kept", true}}}});
-    for (const Json& state : {Json(nullptr), Json(3), Json("text"), Json(false)}) {
-        post({{"t", "save"}, {"state", state}});
-        EXPECT_EQ(readFile(platform.stateFile()), R"({"kept":true})") << state.dump();
-    }
-}
-
-TEST_F(DispatchTest, MessageNestedTooDeepToWriteIsIgnored) {
+// A state that is no object or list, or one nested deeper than the writer goes, is not written.
+TEST_F(DispatchTest, ASaveThatCannotBeWrittenKeepsTheOldFile) {
     post({{"t", "save"}, {"state", {{"kept", true}}}});
     const int depth = 100000;
-    platform.web->postMessage(R"({"t":"save","state":)" + std::string(depth, '[') + std::string(depth, ']') + "}");
-    EXPECT_EQ(readFile(platform.stateFile()), R"({"kept":true})");
+    for (const std::string& state : {std::string("null"), std::string("3"), std::string("\"text\""),
+                                     std::string("false"), std::string(depth, '[') + std::string(depth, ']')}) {
+        platform.web->postMessage(R"({"t":"save","state":)" + state + "}");
+        EXPECT_EQ(readFile(platform.stateFile()), R"({"kept":true})") << state.substr(0, 20);
+    }
 }
 
 TEST_F(DispatchTest, SaveIntoAFolderThatCannotHoldTheFileIsQuiet) {

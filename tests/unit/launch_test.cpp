@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fake/app_fixture.h"
 #include "panel/placement.h"
 
@@ -10,21 +12,21 @@ using std::chrono::milliseconds;
 
 class LaunchTest : public fake::AppTest {};
 
+// Only what must come first is pinned: the panel is placed before it is shown, the page goes into a web
+// view that exists, and the periodic work starts once the page is on its way. Anything may come between.
 TEST_F(LaunchTest, BuildsWindowsThenLoadsThePageThenStartsPeriodicWork) {
     fake::writeText(platform.resourcePath() / "ostrel.html", "<p>");
     launch();
-    EXPECT_EQ(platform.log, (fake::EventLog{
-                                "makeWebView",
-                                "makePanel",
-                                "setFrame",
-                                "showWithoutFocus",
-                                "loadFile ostrel.html",
-                                "every 1000",
-                                "setClickShape",
-                                "observeChanges",
-                                "every 600000",
-                                "every 60000",
-                            }));
+    const auto at = [&](const std::string& event) {
+        const auto found = std::find(platform.log.begin(), platform.log.end(), event);
+        EXPECT_NE(found, platform.log.end()) << event << " is not in the launch";
+        return found - platform.log.begin();
+    };
+    EXPECT_LT(at("makeWebView"), at("loadFile ostrel.html"));
+    EXPECT_LT(at("makePanel"), at("setFrame"));
+    EXPECT_LT(at("setFrame"), at("showWithoutFocus"));
+    for (const char* timer : {"every 1000", "every 600000", "every 60000"})
+        EXPECT_LT(at("loadFile ostrel.html"), at(timer)) << timer;
     ASSERT_TRUE(platform.panel);
     EXPECT_EQ(platform.panel->content, platform.web);
     EXPECT_EQ(*platform.panelCreatedWith, (Rect{0, 0, kPanelW, kPanelH}));

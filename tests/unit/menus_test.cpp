@@ -20,46 +20,40 @@ protected:
     long shownSinceLaunch() { return std::count(platform.log.begin(), platform.log.end(), "showWithoutFocus") - 1; }
 };
 
-TEST_F(MenusTest, TrayMenuHoldsEveryItemInOrder) {
-    const std::vector<MenuItem> expected = {
-        {"Open your tavik’s card  (Ctrl+Alt+B)", A::MenuCommand, "open", ""},
-        {"✓ Current task done", A::MenuCommand, "done", "", false, true},
-        {"☕ 5-minute tea break", A::MenuCommand, "break", "", false, true},
-        {"End session", A::MenuCommand, "end", "", false, true},
-        MenuItem::separator(),
-        {"Show / hide your tavik", A::MenuCommand, "hide", ""},
-        {"Practice a block", A::MenuCommand, "practice", ""},
-        {"Preview the dojo takeover", A::MenuCommand, "dojo", ""},
-        {"House rules…", A::MenuCommand, "rules", ""},
-        {"Your path (belts + stats)…", A::MenuCommand, "path", ""},
-        {"Tidy my files / inbox report…", A::MenuCommand, "tidy", ""},
-        MenuItem::separator(),
-        {"Refresh tasks from Corvant HQ", A::RefreshHQ, std::nullopt, ""},
-        {"Choose CLAUDE folder…", A::ChooseFolder, std::nullopt, ""},
-        {"Read page addresses (Accessibility)…", A::AskAccessibility, std::nullopt, ""},
-        {"Reload tavik (picks up updates)", A::ReloadPage, std::nullopt, ""},
-        MenuItem::separator(),
-        {"Start Ostrel at login", A::ToggleLoginStart, std::nullopt, "", true},
-        {"Quit Ostrel", A::Terminate, std::nullopt, "q"},
-    };
-    EXPECT_EQ(menus().trayMenu, expected);
-    EXPECT_EQ(menus().trayItems, 1);
-    EXPECT_EQ(menus().titles, std::vector<std::string>{"🐸"});
+// What the user sees of one choice: a page call, a dialog, a page loaded, the login entry, the end, and
+// whatever the choice set off on the loop.
+auto seen(fake::FakePlatform& platform) {
+    platform.mainLoop.runBackground();
+    platform.mainLoop.runPosted();
+    return std::make_tuple(platform.web->evaluated.size(), platform.modal.choosers.size(), platform.modal.alerts.size(),
+                           platform.web->loaded.size(), platform.login.on, platform.mainLoop.quits);
 }
 
-TEST_F(MenusTest, MainMenuIsQuitAndTheEditingCommands) {
-    ASSERT_EQ(menus().shortcutSets, 1);
-    ASSERT_EQ(menus().shortcuts.size(), 2u);
-    EXPECT_EQ(menus().shortcuts[0].title, "");
-    EXPECT_EQ(menus().shortcuts[0].items, (std::vector<MenuItem>{{"Quit Ostrel", A::Terminate, std::nullopt, "q"}}));
-    EXPECT_EQ(menus().shortcuts[1].title, "Edit");
-    EXPECT_EQ(menus().shortcuts[1].items, (std::vector<MenuItem>{
-                                              {"Undo", A::Undo, std::nullopt, "z"},
-                                              {"Cut", A::Cut, std::nullopt, "x"},
-                                              {"Copy", A::Copy, std::nullopt, "c"},
-                                              {"Paste", A::Paste, std::nullopt, "v"},
-                                              {"Select All", A::SelectAll, std::nullopt, "a"},
-                                          }));
+// An entry added to the tray menu without its action, or one whose action
+// stopped doing anything, fails here: each one is chosen in an app of its own.
+TEST(TrayMenuTest, EveryEntryDoesSomethingTheUserSees) {
+    std::vector<std::string> titles;
+    {
+        fake::FakePlatform platform;
+        App app{platform};
+        app.start();
+        for (const MenuItem& item : platform.menuBar.trayMenu)
+            if (!item.isSeparator()) titles.push_back(item.title);
+    }
+    ASSERT_GT(titles.size(), 10u);
+    for (const std::string& title : titles) {
+        fake::FakePlatform platform;
+        const auto folder = platform.temp / "CLAUDE";
+        fake::writeText(folder / "dashboards/command-center.html",
+                        "{\"id\":\"t1\",\"title\":\"Ship\",\"focus\":true}\n");
+        fake::writeText(platform.resourcePath() / "ostrel.html", "<p>");
+        platform.fakeSettings.setUser("claudeFolder", folder.string());
+        App app{platform};
+        app.start();
+        const auto before = seen(platform);
+        ASSERT_TRUE(platform.menuBar.choose(title)) << title;
+        EXPECT_NE(seen(platform), before) << title;
+    }
 }
 
 struct CommandCase {

@@ -39,59 +39,57 @@ TEST_F(SetupNoticeTest, NoNoticeLeavesTheGlobalUnset) {
     EXPECT_EQ(app.page().bootScript().find("TAVIK_NOTICE"), std::string::npos);
 }
 
-TEST_F(PageURLTest, HighestNumberedCopyBesideThePageWins) {
-    make(pages() / "page.html");
-    make(pages() / "ostrel-app-v9.html");
-    make(pages() / "ostrel-app-v10.html");
-    make(pages() / "ostrel-app-v2.html");
-    configure(pages() / "page.html");
-    EXPECT_EQ(app.page().pagePath(), pages() / "ostrel-app-v10.html");
-}
+// Which page the app shows: the highest numbered copy of the app beside the configured page, else that
+// page, else the one the build ships, else none.
+struct PageCase {
+    const char* what;
+    std::vector<std::string> files;  // under the test's folder; "bundled" is the page the build ships
+    Json setting;                    // the configured page, under the test's folder; null for none
+    std::optional<std::string> shown;
+};
 
-TEST_F(PageURLTest, CopyNamesAreMatchedCaseSensitively) {
-    make(pages() / "ostrel-app-v9.html");
-    make(pages() / "ostrel-app-v11.HTML");
-    make(pages() / "Ostrel-app-v12.html");
-    make(pages() / "ostrel-app-v13.html.bak");
-    configure(pages() / "page.html");
-    EXPECT_EQ(app.page().pagePath(), pages() / "ostrel-app-v9.html");
-}
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.what; }
 
-TEST_F(PageURLTest, CopiesAreUsedEvenWhenThePageItselfIsMissing) {
-    make(pages() / "ostrel-app-v3.html");
-    make(platform.resourcePath() / "ostrel.html");
-    configure(pages() / "missing.html");
-    EXPECT_EQ(app.page().pagePath(), pages() / "ostrel-app-v3.html");
-}
+class PageChoiceTest : public PageURLTest, public ::testing::WithParamInterface<PageCase> {};
 
-TEST_F(PageURLTest, ThePageItselfWithoutCopies) {
-    make(pages() / "page.html");
-    make(pages() / "ostrel-app.html");
-    make(platform.resourcePath() / "ostrel.html");
-    configure(pages() / "page.html");
-    EXPECT_EQ(app.page().pagePath(), pages() / "page.html");
-}
-
-TEST_F(PageURLTest, FallsBackToTheBundledPage) {
-    make(platform.resourcePath() / "ostrel.html");
+TEST_P(PageChoiceTest, ShowsTheNewestPageThereIs) {
+    const PageCase& c = GetParam();
     const fs::path bundled = platform.resourcePath() / "ostrel.html";
-
-    EXPECT_EQ(app.page().pagePath(), bundled) << "no setting";
-    configure(pages() / "missing.html");
-    EXPECT_EQ(app.page().pagePath(), bundled) << "missing page, no copies";
-    make(platform.temp / "plain-file");
-    configure(platform.temp / "plain-file" / "page.html");
-    EXPECT_EQ(app.page().pagePath(), bundled) << "folder cannot be listed";
-
-    make(pages() / "ostrel-app-v9.html");
-    platform.fakeSettings.setPackage("TavikWebFile", 42);
-    EXPECT_EQ(app.page().pagePath(), bundled) << "a number is no path";
+    const auto where = [&](const std::string& name) { return name == "bundled" ? bundled : platform.temp / name; };
+    for (const std::string& file : c.files) make(where(file));
+    if (c.setting.is_string()) configure(where(c.setting.get<std::string>()));
+    if (c.setting.is_number()) platform.fakeSettings.setPackage("TavikWebFile", c.setting);
+    const auto expected = c.shown ? std::optional<fs::path>(where(*c.shown)) : std::nullopt;
+    EXPECT_EQ(app.page().pagePath(), expected);
 }
 
-TEST_F(PageURLTest, NoneWhenNothingExists) {
-    configure(pages() / "missing.html");
-    EXPECT_EQ(app.page().pagePath(), std::nullopt);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Pages, PageChoiceTest,
+    ::testing::Values(
+        PageCase{"HighestNumberedCopyWins",
+                 {"pages/page.html", "pages/ostrel-app-v9.html", "pages/ostrel-app-v10.html",
+                  "pages/ostrel-app-v2.html"},
+                 "pages/page.html",
+                 "pages/ostrel-app-v10.html"},
+        PageCase{"CopyNamesAreMatchedCaseSensitively",
+                 {"pages/ostrel-app-v9.html", "pages/ostrel-app-v11.HTML", "pages/Ostrel-app-v12.html",
+                  "pages/ostrel-app-v13.html.bak"},
+                 "pages/page.html",
+                 "pages/ostrel-app-v9.html"},
+        PageCase{"CopiesEvenWithoutThePage",
+                 {"pages/ostrel-app-v3.html", "bundled"},
+                 "pages/missing.html",
+                 "pages/ostrel-app-v3.html"},
+        PageCase{"ThePageWithoutCopies",
+                 {"pages/page.html", "pages/ostrel-app.html", "bundled"},
+                 "pages/page.html",
+                 "pages/page.html"},
+        PageCase{"BundledWithoutASetting", {"bundled"}, nullptr, "bundled"},
+        PageCase{"BundledForAMissingPage", {"bundled"}, "pages/missing.html", "bundled"},
+        PageCase{"BundledWhenTheFolderCannotBeListed", {"bundled", "plain-file"}, "plain-file/page.html", "bundled"},
+        PageCase{"BundledWhenTheSettingIsNoPath", {"bundled", "pages/ostrel-app-v9.html"}, 42, "bundled"},
+        PageCase{"NoneWhenNothingExists", {}, "pages/missing.html", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST(CompareNumeric, DigitRunsCompareByValue) {
     struct Case {

@@ -161,6 +161,21 @@ TEST_F(PageAwayTest, CallsWhileAwayAreHeldAndTheFirstNewsBringsThePageBack) {
     EXPECT_FALSE(app.page().away());
 }
 
+// KWin gives the picture the keyboard for a click it keeps from it: the page
+// comes back and opens what the frog opens, unless the press came too.
+TEST_F(PageAwayTest, APictureGivenTheKeyboardOpensWhatTheFrogOpens) {
+    const std::string open = "window.TAVIK&&TAVIK.menu(\"open\")";
+    for (bool pressed : {false, true}) {
+        goAway();
+        platform.web->touchPicture(Touch::Near);
+        platform.web->touchPicture(Touch::Focused);
+        if (pressed) platform.web->touchPicture(Touch::Pressed);
+        post({{"t", "ready"}});
+        const auto& evaluated = platform.web->evaluated;
+        EXPECT_EQ(std::count(evaluated.begin(), evaluated.end(), open), pressed ? 0 : 1) << pressed;
+    }
+}
+
 TEST_F(PageAwayTest, AClickOnThePictureAndTheTraysReloadBringThePageBack) {
     goAway();
     platform.web->touchPicture();

@@ -50,11 +50,41 @@ Json sample(const std::string& app, const std::string& appId, const std::string&
                 {"browser", browser}, {"scrollStreak", streak}, {"idle", idle}};
 }
 
-TEST_F(SamplerTest, FirstSampleWithABrowserReadsItsTabAtOnce) {
-    answer(kChrome, BrowserTab{"https://a.test/", "Docs"});
-    EXPECT_EQ(sampleWith(kChrome), sample("Google Chrome", "Google-chrome", "https://a.test/", "Docs", true));
-    EXPECT_EQ(tabReads(), 1u);
+// The first sample, from what is in front: a browser's tab when its reader knows it, else the window's
+// title; nothing of Ostrel's own panel, or of no window.
+struct FirstSampleCase {
+    const char* what;
+    std::optional<RunningApp> front;
+    std::optional<BrowserTab> tab;
+    const char* title;
+    Json expected;
+    size_t tabReads;
+};
+
+void PrintTo(const FirstSampleCase& c, std::ostream* os) { *os << c.what; }
+
+class FirstSampleTest : public SamplerTest, public ::testing::WithParamInterface<FirstSampleCase> {};
+
+TEST_P(FirstSampleTest, NamesWhatIsInFront) {
+    const FirstSampleCase& c = GetParam();
+    if (c.front && c.front->appId) answer(*c.front, c.tab);
+    if (c.front) platform.sensed.titles[c.front->pid] = c.title;
+    EXPECT_EQ(sampleWith(c.front), c.expected);
+    EXPECT_EQ(tabReads(), c.tabReads);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Fronts, FirstSampleTest,
+    ::testing::Values(FirstSampleCase{"BrowserTab", kChrome, BrowserTab{"https://a.test/", "Docs"}, "Docs - Chrome",
+                                      sample("Google Chrome", "Google-chrome", "https://a.test/", "Docs", true), 1},
+                      FirstSampleCase{"FailedTabRead", kChrome, std::nullopt, "Docs - Chrome",
+                                      sample("Google Chrome", "Google-chrome", "", "Docs - Chrome", true), 1},
+                      FirstSampleCase{"OtherApplication", kTerminal, std::nullopt, "~/src",
+                                      sample("Terminal", "org.gnome.Terminal", "", "~/src", false), 0},
+                      FirstSampleCase{"OwnPanelBeforeAnyOther", kOwn, std::nullopt, "Ostrel",
+                                      sample("", "", "", "", false), 0},
+                      FirstSampleCase{"NoWindow", std::nullopt, std::nullopt, "", sample("", "", "", "", false), 0}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(SamplerTest, SwitchingBrowsersReadsTheNewTabAtOnce) {
     answer(kChrome, BrowserTab{"https://a.test/", "A"});
@@ -78,12 +108,6 @@ TEST_F(SamplerTest, ABrowserInFrontIsAskedOnEveryTickWithItsWindowTitle) {
     EXPECT_EQ(platform.tabs.windowTitles, (std::vector<std::string>{"A - Chromium", "B - Chromium"}));
 }
 
-TEST_F(SamplerTest, AFailedTabReadFallsBackToTheWindowTitle) {
-    answer(kChrome, std::nullopt);
-    platform.sensed.titles[kChrome.pid] = "Docs - Chrome";
-    EXPECT_EQ(sampleWith(kChrome), sample("Google Chrome", "Google-chrome", "", "Docs - Chrome", true));
-}
-
 TEST_F(SamplerTest, OwnPanelInFrontReportsTheBrowserLastSeenWithoutReading) {
     answer(kChrome, BrowserTab{"https://a.test/", "Docs"});
     sampleWith(kChrome);
@@ -92,11 +116,6 @@ TEST_F(SamplerTest, OwnPanelInFrontReportsTheBrowserLastSeenWithoutReading) {
     EXPECT_EQ(sampleWith(kOwn), sample("Google Chrome", "Google-chrome", "https://a.test/", "Docs", true));
     EXPECT_EQ(tabReads(), 1u);
     EXPECT_EQ(platform.sensed.titleReads, titles);
-}
-
-TEST_F(SamplerTest, OwnPanelInFrontBeforeAnyOtherReportsNothing) {
-    EXPECT_EQ(sampleWith(kOwn), sample("", "", "", "", false));
-    EXPECT_EQ(sampleWith(std::nullopt), sample("", "", "", "", false));
 }
 
 // A reader that learns the tab later (or loses it) changes the sample at
@@ -115,7 +134,7 @@ TEST_F(SamplerTest, TheAddressFollowsTheReaderFromTickToTick) {
 
 TEST_F(SamplerTest, OtherApplicationsReportTheirWindowTitleEverySecond) {
     platform.sensed.titles[kTerminal.pid] = "~/src";
-    EXPECT_EQ(sampleWith(kTerminal), sample("Terminal", "org.gnome.Terminal", "", "~/src", false));
+    sampleWith(kTerminal);
     platform.sensed.titles[kTerminal.pid] = "make";
     wait(1000);
     EXPECT_EQ(tick()["title"], "make");

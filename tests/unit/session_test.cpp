@@ -15,7 +15,7 @@ TEST(DetectSession, ReadsTheSessionTypeThenTheDesktop) {
              Case{{"", "", "", ""}, Session::X11},
              Case{{"tty", "", "", ""}, Session::X11},
              // A nested compositor started from an X session leaves its display behind.
-             Case{{"x11", "wayland-1", "GNOME", ""}, Session::X11},
+             Case{{"x11", "wayland-1", "GNOME", ""}, Session::GnomeX11},
              Case{{"wayland", "wayland-0", "GNOME", ""}, Session::GnomeWayland},
              Case{{"wayland", "wayland-0", "ubuntu:GNOME", ""}, Session::GnomeWayland},
              Case{{"", "wayland-0", "GNOME-Classic:GNOME", ""}, Session::GnomeWayland},
@@ -35,7 +35,7 @@ TEST(DetectSession, ReadsTheSessionTypeThenTheDesktop) {
 
 // Only the sessions with layer-shell facilities leave XWayland.
 TEST(DetectSession, NativeWaylandOnlyForKdeAndWlroots) {
-    for (Session s : {Session::X11, Session::GnomeWayland, Session::OtherWayland}) {
+    for (Session s : {Session::X11, Session::GnomeX11, Session::GnomeWayland, Session::OtherWayland}) {
         EXPECT_STREQ(gdkBackendFor(s), "x11") << sessionName(s);
     }
     for (Session s : {Session::KdeWayland, Session::WlrootsWayland}) {

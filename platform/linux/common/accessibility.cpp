@@ -20,14 +20,9 @@ constexpr const char* kGnomeKey = "toolkit-accessibility";
 // The launcher answers at once when it runs, and the bus starts it within a few hundred ms.
 constexpr int kAnswerMs = 1000;
 
-bool onGnome() {
-    const char* desktop = g_getenv("XDG_CURRENT_DESKTOP");
-    return desktop && std::string_view(desktop).find("GNOME") != std::string_view::npos;
-}
-
 // The desktop's own setting, where the desktop has one.
-GObjectPtr<GSettings> gnomeSettings() {
-    if (!onGnome()) return nullptr;
+GObjectPtr<GSettings> gnomeSettings(Session session) {
+    if (session != Session::GnomeWayland && session != Session::GnomeX11) return nullptr;
     GSettingsSchemaSource* source = g_settings_schema_source_get_default();
     if (!source) return nullptr;
     UniqueCPtr<GSettingsSchema, g_settings_schema_unref> schema(g_settings_schema_source_lookup(source, kGnomeInterface,
@@ -51,6 +46,8 @@ std::optional<std::string> browserNeedingRestart(const std::string& command) {
 
 class DesktopAccessibility final : public Accessibility {
 public:
+    explicit DesktopAccessibility(Session session) : session_(session) {}
+
     bool mayReadOtherApps(bool ask) override {
         if (isOn()) return true;
         // A launcher that left the question unanswered will not take the request either.
@@ -71,7 +68,7 @@ public:
 
 private:
     bool isOn() {
-        if (auto gnome = gnomeSettings()) return g_settings_get_boolean(gnome.get(), kGnomeKey);
+        if (auto gnome = gnomeSettings(session_)) return g_settings_get_boolean(gnome.get(), kGnomeKey);
         g_autoptr(GVariant) reply = busCall("Get", g_variant_new("(ss)", "org.a11y.Status", "IsEnabled"), "(v)");
         if (!reply) return false;
         g_autoptr(GVariant) value = nullptr;
@@ -80,7 +77,7 @@ private:
     }
 
     bool turnOn() {
-        if (auto gnome = gnomeSettings()) {
+        if (auto gnome = gnomeSettings(session_)) {
             // Not synced: dconf takes the write without being waited for, and
             // this process reads the new value at once.
             return g_settings_set_boolean(gnome.get(), kGnomeKey, TRUE);
@@ -108,12 +105,15 @@ private:
         return reply;
     }
 
+    const Session session_;
     bool timedOut_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<Accessibility> makeAccessibility() { return std::make_unique<DesktopAccessibility>(); }
+std::unique_ptr<Accessibility> makeAccessibility(Session session) {
+    return std::make_unique<DesktopAccessibility>(session);
+}
 
 namespace {
 

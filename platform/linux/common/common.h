@@ -13,6 +13,7 @@
 
 #include "base/file_settings.h"
 #include "platform/linux/common/gobject_ptr.h"
+#include "platform/linux/common/session.h"
 #include "platform/platform.h"
 
 namespace ostrel::linux_desktop {
@@ -86,7 +87,8 @@ std::unique_ptr<SleepWatch> makeSleepWatch();
 std::unique_ptr<Menus> makeMenus(const std::filesystem::path& iconDir);
 void attachShortcuts(Menus& menus, GtkWidget* webView);
 std::unique_ptr<Dialogs> makeDialogs();
-std::unique_ptr<Accessibility> makeAccessibility();
+// GNOME keeps the switch in its own settings, on Wayland and on X11.
+std::unique_ptr<Accessibility> makeAccessibility(Session session);
 // Finds the accessibility bus once for GTK and WebKit, before either asks:
 // both ask the session bus and wait for long. Where nothing answers in
 // time, they are given an address that fails at once.

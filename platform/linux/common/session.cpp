@@ -33,8 +33,10 @@ SessionEnvironment sessionEnvironment() {
 // compositor started from an X session sets one for its own clients).
 Session detectSession(const SessionEnvironment& env) {
     const std::string type = asciiLower(env.sessionType);
-    if (type == "x11" || (type != "wayland" && env.waylandDisplay.empty())) return Session::X11;
-    if (namesDesktop(env.currentDesktop, "gnome")) return Session::GnomeWayland;
+    const bool gnome = namesDesktop(env.currentDesktop, "gnome");
+    if (type == "x11" || (type != "wayland" && env.waylandDisplay.empty()))
+        return gnome ? Session::GnomeX11 : Session::X11;
+    if (gnome) return Session::GnomeWayland;
     if (namesDesktop(env.currentDesktop, "kde")) return Session::KdeWayland;
     if (!env.swaySocket.empty() || namesDesktop(env.currentDesktop, "sway") ||
         namesDesktop(env.currentDesktop, "wlroots") || namesDesktop(env.currentDesktop, "hyprland"))
@@ -45,6 +47,7 @@ Session detectSession(const SessionEnvironment& env) {
 const char* sessionName(Session session) {
     switch (session) {
         case Session::X11: return "X11";
+        case Session::GnomeX11: return "GNOME on X11";
         case Session::GnomeWayland: return "GNOME on Wayland";
         case Session::KdeWayland: return "KDE Plasma on Wayland";
         case Session::WlrootsWayland: return "a wlroots compositor on Wayland";

@@ -8,6 +8,7 @@ namespace ostrel::linux_desktop {
 
 enum class Session {
     X11,             // an X server of its own, or anything not named below
+    GnomeX11,        // GNOME on X11: X11's facilities, and GNOME's own settings where it keeps a switch
     GnomeWayland,    // GNOME Shell (mutter) on Wayland
     KdeWayland,      // KDE Plasma (KWin) on Wayland
     WlrootsWayland,  // sway and other wlroots compositors

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/linux/common/common.h"
 
@@ -115,6 +116,7 @@ public:
         cairo_destroy(cr);
         if (cairo_surface_status(picture.get()) != CAIRO_STATUS_SUCCESS) return false;
         picture_ = std::move(picture);
+        started_ = false;
         webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(view_));
         return true;
     }
@@ -125,6 +127,8 @@ public:
     // second anyway.
     void pageBack() override {
         if (!picture_) return;
+        started_ = true;
+        if (auto at = std::exchange(click_, std::nullopt)) replay(*at);
         constexpr guint kLongestWait = 1000;  // ms
         if (!pictureGoes_) pictureGoes_ = g_timeout_add(kLongestWait, &GtkWebView::pictureTimedOut, this);
         webkit_web_view_call_async_javascript_function(
@@ -135,7 +139,6 @@ public:
 
 private:
     using Surface = UniqueCPtr<cairo_surface_t, cairo_surface_destroy>;
-    using Event = UniqueCPtr<GdkEvent, gdk_event_free>;
 
     // Cancelled when this view goes; any other answer, an error included, is the page's.
     static void pageDrawn(GObject* view, GAsyncResult* result, gpointer data) {
@@ -160,7 +163,6 @@ private:
         if (!picture_) return;
         picture_.reset();
         gtk_widget_queue_draw(view_);
-        if (Event press = std::move(click_)) replay(press.get());
     }
 
     // Drawn over whatever the web view drew, replacing it: the new page's
@@ -176,20 +178,34 @@ private:
     }
 
     // While the picture shows, the pointer is the picture's: a press brings
-    // the page back and is kept for it; the rest would go to no page.
+    // the page back and is kept for it; the rest would go to no page. The
+    // pointer comes onto the frog a moment before it presses it, so the page
+    // starts coming back then, and is ready that much sooner after the press.
     static gboolean pointerEvent(GtkWidget*, GdkEvent* event, GtkWebView* self) {
         if (!self->picture_) return FALSE;
         switch (event->type) {
             case GDK_BUTTON_PRESS:
                 if (event->button.button == GDK_BUTTON_PRIMARY) {
-                    self->click_.reset(gdk_event_copy(event));
-                    if (self->events_.touched) self->events_.touched();
+                    // A page already started takes it now; the picture only waits for its frames.
+                    const Point at{event->button.x, event->button.y};
+                    if (self->started_) {
+                        self->replay(at);
+                    } else {
+                        self->click_ = at;
+                    }
+                    if (self->events_.touched) self->events_.touched(Touch::Pressed);
                 }
                 return TRUE;
+            case GDK_ENTER_NOTIFY:
+            case GDK_MOTION_NOTIFY:
+                if (self->events_.touched) self->events_.touched(Touch::Near);
+                return TRUE;
+            case GDK_FOCUS_CHANGE:
+                if (event->focus_change.in && self->events_.touched) self->events_.touched(Touch::Focused);
+                return FALSE;
             case GDK_2BUTTON_PRESS:
             case GDK_3BUTTON_PRESS:
             case GDK_BUTTON_RELEASE:
-            case GDK_MOTION_NOTIFY:
             case GDK_SCROLL:
             case GDK_TOUCH_BEGIN:
             case GDK_TOUCH_UPDATE:
@@ -198,27 +214,19 @@ private:
         }
     }
 
-    // The pointer moves to the press, presses and lets go, as a click does.
-    void replay(const GdkEvent* press) {
-        if (!gtk_widget_get_window(view_)) return;
-        Event motion(gdk_event_new(GDK_MOTION_NOTIFY));
-        motion->motion.window = GDK_WINDOW(g_object_ref(press->button.window));
-        motion->motion.send_event = TRUE;
-        motion->motion.time = press->button.time;
-        motion->motion.x = press->button.x;
-        motion->motion.y = press->button.y;
-        motion->motion.x_root = press->button.x_root;
-        motion->motion.y_root = press->button.y_root;
-        motion->motion.state = press->button.state;
-        gdk_event_set_device(motion.get(), gdk_event_get_device(press));
-        gdk_event_set_source_device(motion.get(), gdk_event_get_source_device(press));
-        gtk_widget_event(view_, motion.get());
-        Event down(gdk_event_copy(press));
-        gtk_widget_event(view_, down.get());
-        Event up(gdk_event_copy(press));
-        up->type = GDK_BUTTON_RELEASE;
-        up->button.state |= GDK_BUTTON1_MASK;
-        gtk_widget_event(view_, up.get());
+    // The page gets the click as the pointer events a click makes, on what
+    // is under it now, in CSS pixels. Sent as script rather than as input:
+    // WebKit drops input that comes before the new page has drawn, and the
+    // page can take the click as soon as it has started.
+    void replay(Point at) {
+        const double scale = contentScale(view_);
+        g_autofree char* script = g_strdup_printf(
+            "(function(x,y){var e=document.elementFromPoint(x,y);if(!e)return;"
+            "var o={bubbles:true,cancelable:true,composed:true,clientX:x,clientY:y,button:0,isPrimary:true,"
+            "pointerType:'mouse'};['pointerdown','mousedown','pointerup','mouseup','click'].forEach(function(t){"
+            "e.dispatchEvent(t.indexOf('pointer')===0?new PointerEvent(t,o):new MouseEvent(t,o));});})(%.1f,%.1f)",
+            at.x / scale, at.y / scale);
+        evaluate(script);
         g_debug("the click on the page's picture goes to the page");
     }
 
@@ -276,8 +284,9 @@ private:
 
     WebViewEvents events_;
     GtkWidget* view_ = nullptr;
-    Surface picture_;  // shown in the page's place while the page is away or coming back
-    Event click_;      // the press on the picture, for the page once it is back
+    Surface picture_;             // shown in the page's place while the page is away or coming back
+    std::optional<Point> click_;  // where the picture was pressed, for the page once it is back
+    bool started_ = false;        // the page behind the picture has started
     guint pictureGoes_ = 0;
     GObjectPtr<GCancellable> drawn_{g_cancellable_new()};
 };

@@ -6,6 +6,7 @@
 
 #include "platform/activity.h"
 #include "platform/hot_keys.h"
+#include "platform/linux/common/common.h"
 #include "platform/linux/gnome/shell_link.h"
 #include "platform/panel.h"
 
@@ -20,6 +21,7 @@ inline constexpr const char* gnomeExtensionMissing =
 // Idle time from mutter's IdleMonitor, which needs no extension.
 std::unique_ptr<Activity> makeGnomeActivity(ShellLink& shell, std::unique_ptr<Activity> x11);
 std::unique_ptr<HotKeys> makeGnomeHotKeys(ShellLink& shell, std::unique_ptr<HotKeys> x11);
-std::unique_ptr<Panel> makeGnomePanel(ShellLink& shell, std::unique_ptr<Panel> x11);
+// The X11 panel under mutter, kept above and in place by the extension while it runs.
+std::unique_ptr<Panel> makeGnomePanel(ShellLink& shell, GtkWidget* content, const Rect& frame);
 
 }  // namespace ostrel::linux_desktop

@@ -9,12 +9,9 @@
 
 namespace ostrel::linux_desktop {
 
-// `restUnmanaged`: out of the window manager's hands while the panel rests
-// without the keyboard, so that it stays above full-screen windows.
-// `shapeEachFrame`, when given and true, gives the click shape to mutter anew
-// with every frame the panel draws (see GtkPanel::reshape).
-std::unique_ptr<Panel> makePanel(GtkWidget* content, const Rect& frame, bool restUnmanaged,
-                                 std::function<bool()> shapeEachFrame = {});
+// Out of the window manager's hands while it rests without the keyboard,
+// so that it stays above full-screen windows.
+std::unique_ptr<Panel> makePanel(GtkWidget* content, const Rect& frame);
 // Reads nothing without an X connection.
 std::unique_ptr<Activity> makeActivity(XConnection* x);
 std::unique_ptr<Overlays> makeOverlays();

@@ -9,12 +9,12 @@
 
 #include <vector>
 
-#include "platform/linux/common/gobject_ptr.h"
+#include "platform/linux/common/common.h"
 #include "platform/panel.h"
 
 namespace ostrel::linux_desktop {
 
-using Region = UniqueCPtr<cairo_region_t, cairo_region_destroy>;
+using CairoRegion = UniqueCPtr<cairo_region_t, cairo_region_destroy>;
 
 class XPanel : public Panel {
 public:
@@ -24,12 +24,14 @@ public:
     XPanel& operator=(const XPanel&) = delete;
 
     Rect frame() const override { return frame_; }
+    double contentScale() const override;
     void setFrame(const Rect& frame) override;
     void showWithoutFocus() override;
     void setClickShape(const ClickShape& shape) override;
     void takeKeyboard() override;
     void setLayer(PanelLayer level) override;
     void returnKeyboard() override;
+    void observePresence(std::function<void(PanelPresence)> changed) override { presence_.observe(std::move(changed)); }
 
 protected:
     // What a desktop adds, each called on the main loop: the window was
@@ -45,7 +47,7 @@ protected:
     const ClickShape& shape() const { return shape_; }
     PanelLayer layer() const { return layer_; }
     // Where the panel takes clicks, in its own pixels: nowhere, or on the hits.
-    Region clickRegion() const;
+    CairoRegion clickRegion() const;
     void present();
 
     // A 32-bit list property; empty when the window or the property is gone.
@@ -56,7 +58,7 @@ private:
     void followWithThePage();
     void applyShape();
     static void cut(GdkWindow* gdk, const cairo_region_t* region);
-    Region pixelsOf(const std::vector<Rect>& rects) const;
+    CairoRegion pixelsOf(const std::vector<Rect>& rects) const;
     void followCompositor();
     static void compositorChanged(GdkScreen*, XPanel* self);
     static void onRealize(GtkWidget*, XPanel* self);
@@ -71,6 +73,7 @@ private:
     Window previous_ = None;  // had the keyboard before takeKeyboard
     ClickShape shape_;        // nothing until told otherwise: a new panel lets every click through
     bool composited_ = true;
+    PresenceWatch presence_{window_};
 };
 
 }  // namespace ostrel::linux_desktop
