@@ -266,5 +266,32 @@ class Running:
     def alive(self):
         return self.proc.poll() is None
 
+    def descendants(self):
+        """Pids of every process below this one, with their command names."""
+        children = {}
+        for entry in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    stat = f.read()
+            except OSError:
+                continue
+            comm = stat[stat.index("(") + 1:stat.rindex(")")]
+            ppid = int(stat[stat.rindex(")") + 2:].split()[1])
+            children.setdefault(ppid, []).append((int(entry), comm))
+        out, todo = [], [self.proc.pid]
+        while todo:
+            for pid, comm in children.get(todo.pop(), []):
+                out.append((pid, comm))
+                todo.append(pid)
+        return out
+
+    def web_processes(self):
+        return [pid for pid, comm in self.descendants() if comm == "WebKitWebProces"]
+
+    def web_process(self):
+        """The one web process, or None when there is none (or more than one)."""
+        pids = self.web_processes()
+        return pids[0] if len(pids) == 1 else None
+
     def stop(self):
         stop_group(self.proc)

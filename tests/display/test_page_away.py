@@ -91,25 +91,6 @@ class PageAwayComposited(PageAway):
     compositor = ["xcompmgr", "-n"]
 
 
-def web_processes(pid):
-    """The WebKit web processes below a process."""
-    children, out, todo = {}, [], [pid]
-    for entry in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                stat = f.read()
-        except OSError:
-            continue
-        comm = stat[stat.index("(") + 1:stat.rindex(")")]
-        children.setdefault(int(stat[stat.rindex(")") + 2:].split()[1]), []).append((int(entry), comm))
-    while todo:
-        for child, comm in children.get(todo.pop(), []):
-            todo.append(child)
-            if comm == "WebKitWebProces":
-                out.append(child)
-    return out
-
-
 class OnLayerShell:
     """The same on a compositor whose panel is a layer-shell surface: `make_session` and the
     session's `screenshot` come from the compositor's test class."""
@@ -137,7 +118,7 @@ class OnLayerShell:
         time.sleep(1)
         before = self.session.screenshot()
         wait_for(lambda: any("the page rests away" in line for line in app.stderr_lines) and
-                 not web_processes(app.proc.pid) or None, "the web process to be ended at rest")
+                 not app.web_processes() or None, "the web process to be ended at rest")
         after = self.session.screenshot()
         self.assertEqual(after[:2], before[:2])
         differing = sum(a != b for a, b in zip(before[2], after[2]))
@@ -146,7 +127,7 @@ class OnLayerShell:
         self.bring_back()
         talk.wait("ready", "the page to come back")
         talk.wait("key", "the card to ask for the keyboard")
-        self.assertTrue(web_processes(app.proc.pid))
+        self.assertTrue(app.web_processes())
 
     # Sway's seat commands move and press a cursor no client hears of here,
     # and KWin passes the fake-input client's clicks to the panel only now
@@ -197,7 +178,7 @@ def gnome_test():
             time.sleep(1)
             before = self.gnome.screenshot(x, y, w, h)
             wait_for(lambda: any("the page rests away" in line for line in app.stderr_lines) and
-                     not web_processes(app.proc.pid) or None, "the web process to be ended at rest")
+                     not app.web_processes() or None, "the web process to be ended at rest")
             after = self.gnome.screenshot(x, y, w, h)
             differing = sum(a != b for a, b in zip(before[2], after[2]))
             self.assertEqual(differing, 0, f"{differing} bytes of the panel changed when the page went")
@@ -205,7 +186,7 @@ def gnome_test():
             self.gnome.click(x + centre(FROG)[0], y + centre(FROG)[1])
             talk.wait("ready", "the page to come back")
             talk.wait("key", "the home card to ask for the keyboard")
-            self.assertTrue(web_processes(app.proc.pid))
+            self.assertTrue(app.web_processes())
 
     return PageAwayOnGnome
 
