@@ -341,9 +341,7 @@ NavigationPolicy PageBridge::decidePolicy(const std::string& uri) {
     return NavigationPolicy::Cancel;
 }
 
-}  // namespace ostrel
-
-namespace ostrel {
+// --- the page away while it rests (page_rest.h) ---------------------------
 
 milliseconds PageBridge::monotonic() const { return std::chrono::duration_cast<milliseconds>(clock_.monotonic()); }
 
