@@ -9,8 +9,7 @@ import * as P from './path.js';
 import * as H from './hq.js';
 import * as S from './store.js';
 import * as L from './lines.js';
-import { BREATH_MS, BUBBLE_MS, EXTEND_MS, MAX_BLOCK_MS, MIN, POSTPONE_MS, PRACTICE_MINS, PREVIEW_MS, QUOTE_MAX, TASK_MAX,
-  WHACK_MAX_MS } from './limits.js';
+import { BUBBLE_MS, MIN, QUOTE_MAX, WHACK_MAX_MS } from './limits.js';
 import clock from './clock.js';
 import session from './session.js';
 import breaks from './breaks.js';
@@ -193,4 +192,4 @@ C.bridge = function () {
     away: safe(C.away), inPanel: safe(C.inPanel) };
 };
 
-export { Coach, PRACTICE_MINS, PREVIEW_MS, WHACK_MAX_MS, EXTEND_MS, POSTPONE_MS, MAX_BLOCK_MS, TASK_MAX, BREATH_MS };
+export { Coach };

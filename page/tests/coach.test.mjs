@@ -782,7 +782,7 @@ test('long titles: the task is cut at a word, the bubble quotes it shortened', a
     c.setDraft({ text: long });
     c.beginFromDraft();
     const title = c.state.session.task.title;
-    assert.ok(U.length(title) <= load('coach').TASK_MAX && long.startsWith(title) && !/\s$/.test(title), title);
+    assert.ok(U.length(title) <= load('limits').TASK_MAX && long.startsWith(title) && !/\s$/.test(title), title);
     c.hotkey('block');
     c.taskDone();
     assert.ok(c.view.bubble.text.includes('…'), c.view.bubble.text);

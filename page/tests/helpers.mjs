@@ -1,6 +1,6 @@
 // A fake host and a hand-driven clock for exercising the coach.
 // The page's modules, loaded once; `load('rules')` is the rules module.
-const names = ['i18n', 'util', 'rules', 'path', 'hq', 'tidy', 'store', 'lines', 'coach'];
+const names = ['i18n', 'util', 'rules', 'path', 'hq', 'tidy', 'store', 'lines', 'limits', 'coach'];
 const modules = Object.fromEntries(await Promise.all(names.map(async (n) => [n, await import(`../coach/${n}.js`)])));
 export const load = (name) => modules[name];
 

@@ -5,7 +5,7 @@
 // be made before the list of cards is.
 import './cards/index.js';
 import * as U from '../coach/util.js';
-import * as C from '../coach/coach.js';
+import { Coach } from '../coach/coach.js';
 import { liveSuggestion } from './cards/rules.js';
 import { reportHits } from './hits.js';
 import { live, render } from './render.js';
@@ -42,7 +42,7 @@ function chime() {
 // starts with the load. Without it each load is a clock of its own.
 var hostClock = root.TAVIK_CLOCK && typeof root.TAVIK_CLOCK.mono === 'number' ? root.TAVIK_CLOCK : { mono: 0, boot: '' };
 function make(boot) {
-  return new C.Coach({ post: post, chime: chime, now: function () { return Date.now(); },
+  return new Coach({ post: post, chime: chime, now: function () { return Date.now(); },
     mono: function () { return hostClock.mono + root.performance.now(); }, bootId: U.str(hostClock.boot),
     boot: boot, hq: root.TAVIK_HQ, time: root.TAVIK_TIME, dnd: root.TAVIK_DO_NOT_DISTURB });
 }

@@ -2,7 +2,7 @@
 // the parts that change every second updated in place.
 import * as U from '../coach/util.js';
 import * as I from '../coach/i18n.js';
-import * as C from '../coach/coach.js';
+import { BREATH_MS } from '../coach/limits.js';
 import { frog } from '../coach/frog.js';
 import { cardKey, cards } from './cards/index.js';
 import { liveSuggestion } from './cards/rules.js';
@@ -246,6 +246,6 @@ var LIVE = {
   },
   suggest: function (el) { liveSuggestion(el); },
   breath: function (el, b, now) {
-    setText(el, reduced.matches ? I.t('Breathe slowly') : (Math.floor((now - coach.view.dojoAt) / C.BREATH_MS) % 2 ? I.t('Breathe out') : I.t('Breathe in')));
+    setText(el, reduced.matches ? I.t('Breathe slowly') : (Math.floor((now - coach.view.dojoAt) / BREATH_MS) % 2 ? I.t('Breathe out') : I.t('Breathe in')));
   }
 };

@@ -141,8 +141,8 @@ class Owner:
 
     `runner` goes before every command it starts (sway's session runs its clients as another user)."""
 
-    def __init__(self, prefix, runner=()):
-        self.tmp = tempfile.mkdtemp(prefix=prefix)
+    def __init__(self, folder_prefix, runner=()):
+        self.tmp = tempfile.mkdtemp(prefix=folder_prefix)
         self.procs = []
         self.runner = list(runner)
         self._logs = []
@@ -181,8 +181,8 @@ class Owner:
 class PrivateSession(Owner):
     """One user's session: a home and runtime folder of its own, and its own buses once started."""
 
-    def __init__(self, prefix, env, runner=()):
-        super().__init__(prefix, runner)
+    def __init__(self, folder_prefix, env, runner=()):
+        super().__init__(folder_prefix, runner)
         self.home = os.path.join(self.tmp, "home")
         self.config = os.path.join(self.home, ".config")
         self.data = os.path.join(self.home, ".local", "share")

@@ -51,9 +51,15 @@ class PageAway(CoachTest):
         app, talk = self.start_coach(WELCOMED)
         talk.wait("rest", "the page to say it only rests", quiet=True)
         self.wait_painted(app, *centre(FROG))
-        # The page drew its last frame long before it is ended.
-        time.sleep(0.5)
-        before = self.pixels(app)
+        # The page drew its last frame long before it is ended: two pictures in a row agree.
+        last = [None]
+
+        def steady():
+            seen, last[0] = last[0], self.pixels(app)
+            return seen == last[0]
+
+        wait_for(steady, "the page to finish drawing", interval=0.1)
+        before = last[0]
         shape = self.desktop.input_shape(app.panel())
         self.assertEqual(sorted(talk.hits()), sorted([FROG, CORNER]))
         self.wait_away(app)

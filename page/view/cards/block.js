@@ -1,7 +1,7 @@
 // The running block: time left, pause, +5 min, task done.
 import * as U from '../../coach/util.js';
 import * as I from '../../coach/i18n.js';
-import * as C from '../../coach/coach.js';
+import { EXTEND_MS, MAX_BLOCK_MS } from '../../coach/limits.js';
 import { header } from './common.js';
 import { home } from './home.js';
 import { btn, h, userText } from '../dom.js';
@@ -25,7 +25,7 @@ export const block = {
       h('div', { class: 'row' },
         b.held ? btn('▶ ' + I.t('Resume'), function () { coach.resumeBlock(); }, 'primary', { id: 'resume' })
           : btn('⏸ ' + I.t('Pause'), function () { coach.pauseBlock(); }, '', { id: 'pause' }),
-        btn(I.t('+5 min'), function () { coach.extendBlock(); }, '', { id: 'extend', disabled: b.planned + C.EXTEND_MS > C.MAX_BLOCK_MS }),
+        btn(I.t('+5 min'), function () { coach.extendBlock(); }, '', { id: 'extend', disabled: b.planned + EXTEND_MS > MAX_BLOCK_MS }),
         btn('✓ ' + I.t('Task done'), function () { coach.taskDone(); }, b.held ? '' : 'primary')),
       h('div', { class: 'row tight' },
         btn('☕ ' + I.t('Tea break (ends the block)'), function () { coach.teaBreak(); }, 'quiet small'),

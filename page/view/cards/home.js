@@ -1,7 +1,7 @@
 // The tavik's home: the belt, today's blocks and every way in.
 import * as U from '../../coach/util.js';
 import * as I from '../../coach/i18n.js';
-import * as C from '../../coach/coach.js';
+import { PRACTICE_MINS } from '../../coach/limits.js';
 import { header } from './common.js';
 import { sweepKey } from './sweep.js';
 import { btn, h } from '../dom.js';
@@ -23,6 +23,6 @@ export const home = {
         btn(I.t('Your path'), function () { coach.openCard('path'); }),
         btn(I.t('Tidy my files'), function () { coach.openTidy(); }),
         coach.view.sweep ? btn((coach.view.sweepUnread ? '● ' : '') + I.t('Inbox sweep'), function () { coach.openCard('sweep'); }) : null),
-      h('p', { class: 'hint' }, I.t('Practice runs a {n}-minute block that is not logged.', { n: C.PRACTICE_MINS }))];
+      h('p', { class: 'hint' }, I.t('Practice runs a {n}-minute block that is not logged.', { n: PRACTICE_MINS }))];
   }
 };

@@ -3,7 +3,7 @@ import * as U from '../../coach/util.js';
 import * as H from '../../coach/hq.js';
 import * as S from '../../coach/store.js';
 import * as I from '../../coach/i18n.js';
-import * as C from '../../coach/coach.js';
+import { TASK_MAX } from '../../coach/limits.js';
 import { header, workspaceHint } from './common.js';
 import { btn, h, userText, words } from '../dom.js';
 import { render } from '../render.js';
@@ -94,7 +94,7 @@ export const setup = {
 
 // Shown near the limit only: past it the task is cut at its last whole word.
 function taskCount(el, text) {
-  var max = C.TASK_MAX, n = U.length(String(text || '').trim());
+  var max = TASK_MAX, n = U.length(String(text || '').trim());
   el.textContent = n > max ? I.tn(n - max, '{n} character over: the task is cut at the last whole word before {max}.',
     '{n} characters over: the task is cut at the last whole word before {max}.', { max: max })
     : n > max - 20 ? I.tn(max - n, '{n} character left', '{n} characters left') : '';
