@@ -4,6 +4,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -183,9 +184,9 @@ bool mayHoldMark(std::string_view text) {
     Bytes16 any{};
     for (size_t i = 0; i + kBlock <= n; i += sizeof(Bytes16)) any |= marksAt<High, Doing>(p + i);
     any |= marksAt<High, Doing>(p + n - kBlock);
-    unsigned char found = p[n - 2] == '\\' || p[n - 1] == '\\';  // bytes that start no block
-    for (size_t k = 0; k < sizeof(Bytes16); ++k) found |= any[k];
-    return found;
+    uint64_t words[2];
+    std::memcpy(words, &any, sizeof words);
+    return (words[0] | words[1]) != 0 || p[n - 2] == '\\' || p[n - 1] == '\\';  // bytes that start no block
 }
 
 class DigestBuilder {

@@ -18,7 +18,9 @@ const unescape = (s) => s.replace(/\\u([0-9a-fA-F]{4})/g, (m, h) => String.fromC
 export function pageStrings() {
   const found = new Map();
   const note = (text, where) => { if (!found.has(text)) found.set(text, new Set()); found.get(text).add(where); };
-  const sources = ['coach', 'view'].flatMap((d) => readdirSync(new URL(d, pageDir), { recursive: true }).map((n) => `${d}/${n}`));
+  const sources = ['coach', 'view'].flatMap(function walk(d) {
+    return readdirSync(new URL(d, pageDir), { withFileTypes: true }).flatMap((e) => e.isDirectory() ? walk(`${d}/${e.name}`) : [`${d}/${e.name}`]);
+  });
   for (const name of sources.filter((n) => n.endsWith('.js')).sort()) {
     const src = readFileSync(new URL(name, pageDir), 'utf8');
     for (const re of CALLS) for (const m of src.matchAll(re)) m.slice(1).filter((x) => x !== undefined).forEach((x) => note(unescape(x), name));
