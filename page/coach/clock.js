@@ -118,11 +118,12 @@ C.nextChange = function (now) {
   return next;
 };
 
-// Nothing but the resting tavik shows and nothing is under way: the host
-// may end the page until something needs it, and load it again then.
+// Nothing but the resting tavik shows, nothing is under way and the user is
+// not in the panel: the host may end the page until something needs it, and
+// load it again then.
 C.quiet = function () {
   var v = this.view, busy = ['planning', 'running', 'undoing'];
-  return !this.state.session && !v.card && v.mode === 'normal' && !v.bubble && busy.indexOf(v.tidy.phase) < 0;
+  return !this.state.session && !this.withCoach() && v.mode === 'normal' && !v.bubble && busy.indexOf(v.tidy.phase) < 0;
 };
 
 // Said when it changes, after each look at the clock (nextChange).

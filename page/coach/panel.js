@@ -63,6 +63,7 @@ C.inPanel = function (p) {
   var was = this.withCoach();
   this.view.inPanel = { pointer: p.pointer === true, keyboard: p.keyboard === true };
   if (was && !this.withCoach()) this.coachActivity();
+  this.reportRest();
 };
 
 C.openDojo = function () {

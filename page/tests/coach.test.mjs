@@ -672,6 +672,10 @@ test('the page says when it only rests, and saves everything before it goes away
   c.bubble('hi');
   assert.equal(rest().quiet, false, 'a bubble is something the page must take down');
   c.dismissBubble();
+  c.inPanel({ pointer: true, keyboard: false });
+  assert.equal(host.last('rest').quiet, false, 'the user is in the panel');
+  c.inPanel({ pointer: false, keyboard: false });
+  assert.equal(host.last('rest').quiet, true);
   c.startSession();
   assert.equal(rest().quiet, false, 'a session is under way');
 });

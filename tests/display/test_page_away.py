@@ -11,7 +11,7 @@ import time
 import unittest
 
 from coach_support import CORNER, FROG, CoachTest, Conversation, bundled_page, centre
-from harness import gi_python, spawn, stop_group, wait_for
+from harness import ClickRecorder, gi_python, spawn, stop_group, wait_for
 
 WELCOMED = {"v": 1, "welcomed": True}
 # Seconds of quiet before the page goes: short, so the test need not wait.
@@ -46,6 +46,8 @@ class PageAway(CoachTest):
                  app.web_process() is None or None, "the web process to be ended at rest")
 
     def test_the_picture_stands_in_for_the_page_and_a_click_brings_it_back(self):
+        below = ClickRecorder(self.desktop, *self.screen)
+        self.addCleanup(below.close)
         app, talk = self.start_coach(WELCOMED)
         talk.wait("rest", "the page to say it only rests", quiet=True)
         self.wait_painted(app, *centre(FROG))
@@ -71,7 +73,13 @@ class PageAway(CoachTest):
         differing = sum(a != b for a, b in zip(before, after))
         self.assertEqual(differing, 0, f"{differing} bytes of the panel changed when the page went")
 
-        # A click beside the frog still passes through to the desktop.
+        # A click beside the frog passes through to the window below, and the page stays away.
+        ox, oy = app.origin()
+        self.click_panel(app, FROG[0] - 20, FROG[1] + 20)
+        wait_for(lambda: (ox + FROG[0] - 20, oy + FROG[1] + 20) in below.presses or None,
+                 "the click beside the frog to reach the window below")
+        self.assertFalse(any("bringing the page back" in line for line in app.stderr_lines))
+
         talk.set_mark()
         clicked = time.monotonic()
         self.click_panel(app, *centre(FROG))
@@ -83,7 +91,6 @@ class PageAway(CoachTest):
         self.assertIsNotNone(app.web_process())
         self.assertTrue(app.alive())
         print(f"\npage ready {ready * 1000:.0f} ms after the click on its picture")
-
 
 
 class PageAwayComposited(PageAway):
