@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "platform/linux/x11/x11.h"
@@ -40,6 +41,7 @@ XPanel::XPanel(GtkWidget* content, const Rect& frame) : window_(gtk_window_new(G
     makeTransparent(window_);
     clearOnDraw(window_);
     gtk_container_add(GTK_CONTAINER(window_), content);
+    g_signal_connect_after(content, "draw", G_CALLBACK(&XPanel::pageDrawn), this);
     g_signal_connect(window_, "realize", G_CALLBACK(&XPanel::onRealize), this);
     g_signal_connect(window_, "focus-out-event", G_CALLBACK(&XPanel::focusLost), this);
     g_signal_connect(window_, "delete-event", G_CALLBACK(gtk_true), nullptr);  // the panel is never closed
@@ -54,6 +56,7 @@ XPanel::~XPanel() {
     if (GdkFrameClock* clock = gtk_widget_get_frame_clock(window_)) g_signal_handlers_disconnect_by_data(clock, this);
     g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(window_), this);
     g_signal_handlers_disconnect_by_data(window_, this);
+    if (GtkWidget* content = gtk_bin_get_child(GTK_BIN(window_))) g_signal_handlers_disconnect_by_data(content, this);
     gtk_widget_destroy(window_);
 }
 
@@ -142,7 +145,10 @@ void XPanel::returnKeyboard() {
 // Inside the cut the screen shows a transparent pixel as black, and the
 // page drawn without compositing blends each update over the last: a
 // focus ring or a hop that moves on stays behind, a shadow darkens. On
-// black, opaque, each update replaces the last, and looks the same.
+// black, opaque, each update replaces the last, and looks the same. The
+// same blending keeps that black when a compositor comes and the page
+// turns transparent in the web process that drew it: the panel would stay
+// a black box over the desktop. So a change either way starts a new one.
 void XPanel::followWithThePage() {
     GtkWidget* content = gtk_bin_get_child(GTK_BIN(window_));
     if (!content || !WEBKIT_IS_WEB_VIEW(content)) return;
@@ -152,10 +158,9 @@ void XPanel::followWithThePage() {
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     const auto policy = composited_ ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
                                     : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
-    const bool wasComposited = webkit_settings_get_hardware_acceleration_policy(settings) ==
-                               WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS;
+    const bool changed = webkit_settings_get_hardware_acceleration_policy(settings) != policy;
     webkit_settings_set_hardware_acceleration_policy(settings, policy);
-    if (wasComposited && !composited_ && webkit_web_view_get_uri(view)) {
+    if (changed && webkit_web_view_get_uri(view)) {
         webkit_web_view_terminate_web_process(view);
     }
 }
@@ -165,15 +170,55 @@ void XPanel::applyShape() {
     if (!gdk) return;  // applied on realize
     if (shape_.mode == ClickMode::Everywhere) {
         gdk_window_input_shape_combine_region(gdk, nullptr, 0, 0);
+        cutAfterDrawing_.reset();
         cut(gdk, nullptr);
         return;
     }
     CairoRegion clicks = clickRegion();
     gdk_window_input_shape_combine_region(gdk, clicks.get(), 0, 0);
+    if (composited_) {
+        cutAfterDrawing_.reset();
+        cut(gdk, nullptr);
+        return;
+    }
     // Without a compositor the transparent pixels come out black over
     // whatever lies beneath: the window is cut to what the page shows.
+    // The page reports its areas before it draws them, so a cut made at
+    // once shows black where a moved part is not drawn yet and cuts off
+    // where it still is: the cut waits for the page's next frame. A panel
+    // not on screen yet is cut before it shows.
     CairoRegion drawn = pixelsOf(shape_.hits);
-    cut(gdk, composited_ ? nullptr : drawn.get());
+    if (!gdk_window_is_viewable(gdk)) {
+        cutAfterDrawing_.reset();
+        cut(gdk, drawn.get());
+        return;
+    }
+    cutAfterDrawing_ = std::move(drawn);
+    framesWaited_ = 0;
+    pageDrew_ = false;
+    if (GdkFrameClock* clock = gdk_window_get_frame_clock(gdk)) {
+        gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_AFTER_PAINT);
+    }
+}
+
+// A page that reported its areas after it drew them draws nothing more:
+// a frame or two without it still brings the cut.
+void XPanel::afterPaint(GdkFrameClock* clock, XPanel* self) {
+    const bool drew = std::exchange(self->pageDrew_, false);
+    GdkWindow* gdk = gtk_widget_get_window(self->window_);
+    if (!self->cutAfterDrawing_ || !gdk) return;
+    constexpr int kFramesWithoutThePage = 2;
+    if (!drew && ++self->framesWaited_ < kFramesWithoutThePage) {
+        gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_AFTER_PAINT);
+        return;
+    }
+    cut(gdk, self->cutAfterDrawing_.get());
+    self->cutAfterDrawing_.reset();
+}
+
+gboolean XPanel::pageDrawn(GtkWidget*, cairo_t*, XPanel* self) {
+    self->pageDrew_ = true;
+    return FALSE;
 }
 
 // GDK hands a window's drawn shape to the X server only when the
@@ -227,6 +272,7 @@ void XPanel::compositorChanged(GdkScreen*, XPanel* self) {
 }
 
 void XPanel::onRealize(GtkWidget*, XPanel* self) {
+    g_signal_connect(gtk_widget_get_frame_clock(self->window_), "after-paint", G_CALLBACK(&XPanel::afterPaint), self);
     self->applyShape();
     self->realized();
 }
