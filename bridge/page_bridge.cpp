@@ -341,14 +341,16 @@ NavigationPolicy PageBridge::decidePolicy(const std::string& uri) {
     return NavigationPolicy::Cancel;
 }
 
-}  // namespace ostrel
-
-namespace ostrel {
+// --- the page away while it rests (page_rest.h) ---------------------------
 
 milliseconds PageBridge::monotonic() const { return std::chrono::duration_cast<milliseconds>(clock_.monotonic()); }
 
+// A page that just became quiet was just with the user: a card closed, the
+// pointer left the panel.
 void PageBridge::rested(const PageRest& rest) {
+    const bool settled = rest.quiet && !rest_.quiet;
     rest_ = rest;
+    if (settled) lastTouch_ = monotonic();
     armAway();
 }
 

@@ -10,12 +10,16 @@ namespace ostrel {
 using std::chrono::milliseconds;
 
 // How long the page stays loaded after it became quiet or was last touched.
-// Bringing it back costs about a fifth of a second, within the quarter of a
-// second a touch may take, and about 0.3 s of CPU; a loaded page costs 32 MiB
-// for as long as it rests. Most touches of a resting panel come in a burst (a
-// card closed, then opened again, a second menu command), seconds apart; a
-// touch half a minute after the last one is a new visit, which pays the fifth
-// of a second.
+// Measured with bench/quiet on X11: a return takes about 150 ms of CPU (the
+// press to the open card ran 320 ms of the process tree's CPU, against 180 ms
+// with the page loaded) and has the page ready 150 to 200 ms after the press,
+// inside the quarter of a second a touch may take; the loaded page costs
+// 28 MiB more memory and about 0.1 ms/s more CPU for as long as it rests. So a
+// return costs in CPU what twenty-five minutes of a loaded page do, while the
+// memory comes back at once. Touches of a resting panel come in bursts,
+// seconds apart (a card closed and opened again, a second command from the
+// tray): half a minute keeps the page for those, and lets it go early in any
+// longer rest, where the memory counts.
 constexpr milliseconds kPageAwayAfter{30'000};
 // An end is not worth it when the page must be back sooner than this.
 constexpr milliseconds kShortestAway{60'000};

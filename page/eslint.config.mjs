@@ -20,17 +20,12 @@ export default [
     }
   },
   {
-    // Classic scripts: one file per module, attached to window.Ostrel in the
-    // panel and loaded as CommonJS under Node.
-    files: ['coach/**/*.js'],
-    languageOptions: {
-      ecmaVersion: 2020,
-      sourceType: 'script',
-      globals: { ...shared, module: 'readonly', require: 'readonly' }
-    }
+    // ES modules, loaded as they are by the web view and by Node's tests.
+    files: ['coach/**/*.js', 'view/**/*.js'],
+    languageOptions: { ecmaVersion: 2022, sourceType: 'module', globals: { ...shared, globalThis: 'readonly' } }
   },
   {
-    files: ['coach/ui.js'],
+    files: ['view/**/*.js'],
     rules: { 'no-restricted-syntax': ['error', ...writesIntoCoach] }
   },
   {

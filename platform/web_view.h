@@ -19,6 +19,8 @@ enum class Touch {
     // The desktop gave the picture the keyboard, as KWin does for a click it
     // then does not pass on to the picture.
     Focused,
+    // Not the user: the panel changed size, and the page lays itself out anew.
+    Resized,
 };
 
 // What the web view reports back. Each runs on the main loop.

@@ -98,11 +98,12 @@ class Installed(unittest.TestCase):
         for unwanted in ("node_modules", "package.json", "package-lock.json", "eslint.config", "/tests/", "/tools/",
                          "PROTOCOL.md", "protocol.json"):
             self.assertFalse([p for p in installed if unwanted in p], unwanted)
-        # The page's own data stays, whatever its name.
+        # The page's own modules and data stay, whatever their names.
         page = os.path.join(TREE, "page")
-        for d, _, fs in os.walk(os.path.join(page, "locale")):
-            for f in fs:
-                self.at("ostrel", os.path.relpath(os.path.join(d, f), page))
+        for part in ("coach", "view", "locale"):
+            for d, _, fs in os.walk(os.path.join(page, part)):
+                for f in fs:
+                    self.at("ostrel", os.path.relpath(os.path.join(d, f), page))
         self.at("doc", "ostrel", "README.md")
         # The host's own strings, one catalog per language of po/LINGUAS.
         with open(os.path.join(TREE, "po", "LINGUAS")) as f:

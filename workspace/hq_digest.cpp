@@ -4,6 +4,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@ using Text = std::optional<std::string_view>;
 constexpr std::string_view kRecordOpening = R"({"id":")"sv;
 constexpr size_t kTodoMax = 14;
 constexpr std::chrono::hours kDueGrace{72};
+constexpr size_t kSliceLines = 512;
 
 bool isBlank(std::string_view at) {
     const auto first = static_cast<unsigned char>(at.front());
@@ -149,6 +151,44 @@ Json digestTask(const Record& r) {
     return task;
 }
 
+// Whether the text may hold a string starting "id", "fo" or "cr" (and, as
+// asked, "hi" or "do"), or any backslash: a superset of the literals a line
+// needs to count, so it rules out only lines that lack them. It runs over
+// every record line, where a search per literal costs more than the parse
+// it saves: sixteen bytes at a time in the compiler's generic vectors (SSE2,
+// NEON or plain words, whatever the target has), the last block overlapping
+// the one before, so no byte-wise tail and no reliance on auto-vectorising.
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
+template <bool High, bool Doing>
+Bytes16 marksAt(const unsigned char* p) {
+    Bytes16 c, a, b;
+    std::memcpy(&c, p, sizeof c);
+    std::memcpy(&a, p + 1, sizeof a);
+    std::memcpy(&b, p + 2, sizeof b);
+    auto named = Bytes16(((a == 'i') & (b == 'd')) | ((a == 'f') & (b == 'o')) | ((a == 'c') & (b == 'r')));
+    if constexpr (High) named |= Bytes16((a == 'h') & (b == 'i'));
+    if constexpr (Doing) named |= Bytes16((a == 'd') & (b == 'o'));
+    return Bytes16(c == '\\') | (Bytes16(c == '"') & named);
+}
+
+template <bool High, bool Doing>
+bool mayHoldMark(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    constexpr size_t kBlock = sizeof(Bytes16) + 2;  // a block reads two bytes past its sixteen
+    if (n < kBlock) {
+        // Too short for a block: the record is small, so parse it.
+        return true;
+    }
+    Bytes16 any{};
+    for (size_t i = 0; i + kBlock <= n; i += sizeof(Bytes16)) any |= marksAt<High, Doing>(p + i);
+    any |= marksAt<High, Doing>(p + n - kBlock);
+    uint64_t words[2];
+    std::memcpy(words, &any, sizeof words);
+    return (words[0] | words[1]) != 0 || p[n - 2] == '\\' || p[n - 1] == '\\';  // bytes that start no block
+}
+
 class DigestBuilder {
 public:
     explicit DigestBuilder(std::chrono::system_clock::time_point now)
@@ -165,6 +205,22 @@ public:
         } else if (record->id->starts_with("t")) {
             readTask(*record, line);
         }
+    }
+
+    // Whether the record line could change a list or the projects, judged
+    // from its bytes alone; lines it rules out are never parsed. Without a
+    // backslash every string is spelled as written, so a line names a
+    // project only by its leading id or a later "id", is a focus task only
+    // with a "focus" member, and a candidate only with the "critical",
+    // "high" or "doing" its rank needs. A full list admits no rank below its
+    // last one's, and that rank only ever improves.
+    bool mayChange(std::string_view line) const {
+        const std::string_view rest = line.substr(kRecordOpening.size());
+        if (rest.starts_with("proj-")) return true;
+        const int last = todo_.size() == kTodoMax ? todo_.back().rank : 2;
+        if (last == 0) return mayHoldMark<false, false>(rest);
+        if (last == 1) return mayHoldMark<true, false>(rest);
+        return mayHoldMark<true, true>(rest);
     }
 
     Json finish() {
@@ -239,11 +295,19 @@ bool onlyJsonSpace(std::string_view text) { return text.find_first_not_of(" \t\r
 // stops on an error) is read on its own, so malformed lines cost only time.
 class RecordStream {
 public:
-    explicit RecordStream(const std::vector<std::string_view>& lines) : lines_(lines) {
+    RecordStream() {
 #ifdef SIMDJSON_THREADS_ENABLED
         // A thread of its own would cost more than the batches it overlaps.
         parser_.threaded = false;
 #endif
+    }
+
+    // Reads the lines in order; `lines` must outlast the call.
+    void readInto(const std::vector<std::string_view>& lines, DigestBuilder& digest) {
+        lines_ = &lines;
+        next_ = 0;
+        starts_.clear();
+        text_.clear();
         size_t size = 0;
         for (auto line : lines) size += line.size() + 1;
         text_.reserve(size + simdjson::SIMDJSON_PADDING);
@@ -251,20 +315,18 @@ public:
             starts_.push_back(text_.size());
             text_.append(line).push_back('\n');
         }
-    }
-
-    void readInto(DigestBuilder& digest) {
-        while (next_ < lines_.size()) {
-            if (readOn(digest) || next_ == lines_.size()) continue;
+        while (next_ < lines.size()) {
+            if (readOn(digest) || next_ == lines.size()) continue;
             // Whatever stopped the stream lies within one batch ahead.
             const size_t past = starts_[next_] + kBatchBytes;
-            while (next_ < lines_.size() && starts_[next_] < past) digest.read(lines_[next_++]);
+            while (next_ < lines.size() && starts_[next_] < past) digest.read(lines[next_++]);
         }
     }
 
 private:
     // Streams from the next line until the text ends (true) or a document fails.
     bool readOn(DigestBuilder& digest) {
+        const auto& lines = *lines_;
         const size_t base = starts_[next_];
         simdjson::dom::document_stream docs;
         if (parser_.parse_many(text_.data() + base, text_.size() - base, kBatchBytes).get(docs)) return false;
@@ -272,9 +334,9 @@ private:
             simdjson::dom::element doc;
             if ((*it).get(doc)) return false;
             const size_t start = base + it.current_index();
-            while (next_ < lines_.size() && starts_[next_] < start) digest.read(lines_[next_++]);
-            if (next_ == lines_.size() || starts_[next_] != start) continue;
-            const std::string_view line = lines_[next_++];
+            while (next_ < lines.size() && starts_[next_] < start) digest.read(lines[next_++]);
+            if (next_ == lines.size() || starts_[next_] != start) continue;
+            const std::string_view line = lines[next_++];
             const std::string_view source = it.source();
             if (source.size() <= line.size() && onlyJsonSpace(line.substr(source.size()))) {
                 digest.take(RecordReader::fromFast(doc), line);
@@ -283,7 +345,7 @@ private:
             }
         }
         // A document cut short at the end is not an error to the stream.
-        while (next_ < lines_.size()) digest.read(lines_[next_++]);
+        while (next_ < lines.size()) digest.read(lines[next_++]);
         return true;
     }
 
@@ -292,7 +354,7 @@ private:
     // 512 KiB a batch the digest measured three times slower).
     static constexpr size_t kBatchBytes = size_t(1) << 17;
 
-    const std::vector<std::string_view>& lines_;
+    const std::vector<std::string_view>* lines_ = nullptr;
     std::vector<size_t> starts_;
     std::string text_;
     simdjson::dom::parser parser_;
@@ -321,8 +383,18 @@ Json hqDigest(std::string_view dashboard, std::chrono::system_clock::time_point 
         if (end == std::string_view::npos) break;
         dashboard.remove_prefix(end + 1);
     }
+    // The lists fill early on a large board, and a full list rules out more
+    // lines: each slice is judged by the lists as the slices before it left them.
     DigestBuilder digest(now);
-    RecordStream(records).readInto(digest);
+    RecordStream stream;
+    std::vector<std::string_view> changing;
+    for (size_t at = 0; at < records.size(); at += kSliceLines) {
+        changing.clear();
+        for (size_t i = at; i < std::min(records.size(), at + kSliceLines); ++i) {
+            if (digest.mayChange(records[i])) changing.push_back(records[i]);
+        }
+        stream.readInto(changing, digest);
+    }
     return digest.finish();
 }
 

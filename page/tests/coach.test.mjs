@@ -672,6 +672,10 @@ test('the page says when it only rests, and saves everything before it goes away
   c.bubble('hi');
   assert.equal(rest().quiet, false, 'a bubble is something the page must take down');
   c.dismissBubble();
+  c.inPanel({ pointer: true, keyboard: false });
+  assert.equal(host.last('rest').quiet, false, 'the user is in the panel');
+  c.inPanel({ pointer: false, keyboard: false });
+  assert.equal(host.last('rest').quiet, true);
   c.startSession();
   assert.equal(rest().quiet, false, 'a session is under way');
 });
@@ -778,7 +782,7 @@ test('long titles: the task is cut at a word, the bubble quotes it shortened', a
     c.setDraft({ text: long });
     c.beginFromDraft();
     const title = c.state.session.task.title;
-    assert.ok(U.length(title) <= load('coach').TASK_MAX && long.startsWith(title) && !/\s$/.test(title), title);
+    assert.ok(U.length(title) <= load('limits').TASK_MAX && long.startsWith(title) && !/\s$/.test(title), title);
     c.hotkey('block');
     c.taskDone();
     assert.ok(c.view.bubble.text.includes('…'), c.view.bubble.text);

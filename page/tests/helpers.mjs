@@ -1,7 +1,8 @@
 // A fake host and a hand-driven clock for exercising the coach.
-import { createRequire } from 'node:module';
-const require = createRequire(import.meta.url);
-export const load = (name) => require('../coach/' + name + '.js');
+// The page's modules, loaded once; `load('rules')` is the rules module.
+const names = ['i18n', 'util', 'rules', 'path', 'hq', 'tidy', 'store', 'lines', 'limits', 'coach'];
+const modules = Object.fromEntries(await Promise.all(names.map(async (n) => [n, await import(`../coach/${n}.js`)])));
+export const load = (name) => modules[name];
 
 export const MIN = 60000;
 export const T0 = new Date(2026, 2, 10, 9, 0, 0).getTime();

@@ -13,7 +13,7 @@ const pageDir = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const browser = ['/usr/bin/chromium', '/usr/bin/chromium-browser', '/usr/bin/google-chrome'].find(existsSync);
 const dir = mkdtempSync(join(tmpdir(), 'ostrel-page-'));
 
-// Runs `script` 100 ms after load and returns what the page posted and threw,
+// Runs `script` 100 ms after load (the page's modules run before the load event) and returns what the page posted and threw,
 // and, as `probe`, the value of the expression `probe` 800 ms later.
 // Whatever it posted must be in the protocol table. `globals` are more boot globals.
 function load({ boot, hq, time, script = '', size = '440,740', globals = {}, probe: look = 'null', scheme }) {
@@ -28,7 +28,8 @@ function load({ boot, hq, time, script = '', size = '440,740', globals = {}, pro
     ${time === undefined ? '' : 'window.TAVIK_TIME=' + JSON.stringify(time) + ';'}
     ${Object.entries(globals).map(([k, v]) => `window.${k}=${JSON.stringify(v)};`).join('')}
     </script>`;
-  const probe = `<script>setTimeout(function () { try { ${script} } catch (e) { window.__errors.push(String(e)); } }, 100);
+  const probe = `<script>addEventListener('load', function () {
+    setTimeout(function () { try { ${script} } catch (e) { window.__errors.push(String(e)); } }, 100);
     setTimeout(function () { var o = document.createElement('output'); o.id = 'probe';
       o.textContent = JSON.stringify({ posted: window.__posted, errors: window.__errors,
         card: (document.getElementById('card-title') || {}).textContent || null,
@@ -38,7 +39,7 @@ function load({ boot, hq, time, script = '', size = '440,740', globals = {}, pro
           o[id] = r && r.width > 0 ? [r.left, r.top, r.width, r.height] : null; return o; }, {}),
         said: (document.querySelector('#card .say') || {}).textContent || null,
         ask: (document.querySelector('#card .ask') || {}).textContent || null, probe: (function () { return ${look}; })() });
-      document.body.appendChild(o); }, 900);</script>`;
+      document.body.appendChild(o); }, 900); });</script>`;
   const html = readFileSync(join(pageDir, 'ostrel.html'), 'utf8').replace('<head>', '<head>' + stub).replace('</body>', probe + '</body>');
   const file = join(dir, 'p' + Math.random().toString(36).slice(2) + '.html');
   writeFileSync(file, html);

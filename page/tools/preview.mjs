@@ -78,7 +78,7 @@ for (const [name, sc] of Object.entries(scenarios)) {
     ${sc.lang ? `window.TAVIK_LOCALE='${sc.lang}-DE';window.TAVIK_CATALOG=${readFileSync(join(pageDir, 'locale', sc.lang + '.json'), 'utf8')};` : ''}
     document.documentElement.style.background = '#5d6f7a';
     </script>`;
-  const run = sc.run ? `<script>setTimeout(function(){${sc.run}}, 50);</script>` : '';
+  const run = sc.run ? `<script>addEventListener('load', function () { setTimeout(function(){${sc.run}}, 50); });</script>` : '';
   const file = join(outDir, name + '.html');
   writeFileSync(file, html.replace('<head>', '<head>' + stub).replace('</body>', run + '</body>'));
   execFileSync('chromium', ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',

@@ -2,10 +2,9 @@
 // literal of every I.t, I.tn and I.mark call, and every line Master Tolm
 // says. A catalog (locale/<lang>.json) must hold exactly these keys.
 import { readFileSync, readdirSync } from 'node:fs';
-import { createRequire } from 'node:module';
+import { LINES } from '../coach/lines.js';
 
-const coachDir = new URL('../coach/', import.meta.url);
-const require = createRequire(import.meta.url);
+const pageDir = new URL('../', import.meta.url);
 
 const LIT = String.raw`'((?:[^'\\\n]|\\.)*)'`;
 const CALLS = [
@@ -19,11 +18,14 @@ const unescape = (s) => s.replace(/\\u([0-9a-fA-F]{4})/g, (m, h) => String.fromC
 export function pageStrings() {
   const found = new Map();
   const note = (text, where) => { if (!found.has(text)) found.set(text, new Set()); found.get(text).add(where); };
-  for (const name of readdirSync(coachDir).filter((n) => n.endsWith('.js')).sort()) {
-    const src = readFileSync(new URL(name, coachDir), 'utf8');
+  const sources = ['coach', 'view'].flatMap(function walk(d) {
+    return readdirSync(new URL(d, pageDir), { withFileTypes: true }).flatMap((e) => e.isDirectory() ? walk(`${d}/${e.name}`) : [`${d}/${e.name}`]);
+  });
+  for (const name of sources.filter((n) => n.endsWith('.js')).sort()) {
+    const src = readFileSync(new URL(name, pageDir), 'utf8');
     for (const re of CALLS) for (const m of src.matchAll(re)) m.slice(1).filter((x) => x !== undefined).forEach((x) => note(unescape(x), name));
   }
-  for (const list of Object.values(require('../coach/lines.js').LINES)) list.forEach((x) => note(x, 'lines.js'));
+  for (const list of Object.values(LINES)) list.forEach((x) => note(x, 'lines.js'));
   return found;
 }
 

@@ -210,6 +210,13 @@ class CoachTest(DesktopTest):
 
     # --- screenshots ---------------------------------------------------------
 
+    def panel_pixels(self, app, rect):
+        """The screen over a rectangle of the panel, as raw RGB bytes."""
+        ox, oy = app.origin()
+        x, y, w, h = rect
+        return self.desktop.run("import", "-window", "root", "-crop", f"{w}x{h}+{ox + x}+{oy + y}", "-depth", "8",
+                                "rgb:-", text=False).stdout
+
     def pixel(self, x, y):
         """The colour on screen at a root point, as (r, g, b)."""
         out = self.desktop.run("import", "-window", "root", "-crop", f"1x1+{x}+{y}", "-depth", "8", "txt:-").stdout

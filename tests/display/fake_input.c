@@ -4,43 +4,21 @@
  *   fake_input key CODE...   presses the evdev key codes in order, then releases them in reverse
  *   fake_input click X Y     moves the pointer there and clicks the left button
  */
-#include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
 #include <unistd.h>
-#include <wayland-client.h>
 
 #include "fake-input-client.h"
-
-static struct org_kde_kwin_fake_input* fake;
-
-static void global(void* data, struct wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
-    (void)data;
-    if (strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 && version >= 4) {
-        fake = wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 4);
-    }
-}
-
-static void removed(void* data, struct wl_registry* registry, uint32_t name) { (void)data, (void)registry, (void)name; }
+#include "wayland_global.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {
         fprintf(stderr, "usage: %s key CODE... | click X Y\n", argv[0]);
         return 2;
     }
-    struct wl_display* display = wl_display_connect(NULL);
-    if (!display) {
-        fprintf(stderr, "no Wayland display\n");
-        return 1;
-    }
-    struct wl_registry* registry = wl_display_get_registry(display);
-    static const struct wl_registry_listener listener = {global, removed};
-    wl_registry_add_listener(registry, &listener, NULL);
-    wl_display_roundtrip(display);
-    if (!fake) {
-        fprintf(stderr, "the compositor offers no fake input (version 4) to this program\n");
-        return 1;
-    }
+    struct wayland_global global =
+        wayland_global_bind(&org_kde_kwin_fake_input_interface, 4,
+                            "the compositor offers no fake input (version 4) to this program");
+    struct wl_display* display = global.display;
+    struct org_kde_kwin_fake_input* fake = global.bound;
     org_kde_kwin_fake_input_authenticate(fake, "Ostrel tests", "display tests");
     if (strcmp(argv[1], "key") == 0) {
         for (int i = 2; i < argc; ++i) org_kde_kwin_fake_input_keyboard_key(fake, (uint32_t)atoi(argv[i]), 1);
@@ -61,7 +39,6 @@ int main(int argc, char** argv) {
     }
     wl_display_roundtrip(display);
     org_kde_kwin_fake_input_destroy(fake);
-    wl_registry_destroy(registry);
-    wl_display_disconnect(display);
+    wayland_global_close(&global);
     return 0;
 }

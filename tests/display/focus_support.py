@@ -65,7 +65,7 @@ class RootWatcher:
         self.proc = desktop.start(["xev", "-root", "-event", "substructure"], stdout=subprocess.PIPE,
                                   stderr=subprocess.DEVNULL, text=True)
         threading.Thread(target=self._read, daemon=True).start()
-        wait_for(lambda: self._probe(desktop) and "CreateNotify" in self.text, "xev to watch the root")
+        wait_for(lambda: self._probe(desktop) and "CreateNotify" in self.text, "xev to watch the root", interval=0.05)
 
     @staticmethod
     def _probe(desktop):
@@ -85,7 +85,6 @@ class RootWatcher:
             x11.XSync(dpy, 0)
         finally:
             x11.XCloseDisplay(dpy)
-        time.sleep(0.05)
         return True
 
     def _read(self):

@@ -424,31 +424,6 @@ class App(Running):
         ox, oy = self.origin()
         self.desktop.click(ox + x + w // 2, oy + y + h // 2)
 
-    def descendants(self):
-        """Pids of every process below the app, with their command names."""
-        children = {}
-        for entry in os.listdir("/proc"):
-            if not entry.isdigit():
-                continue
-            try:
-                with open(f"/proc/{entry}/stat") as f:
-                    stat = f.read()
-            except OSError:
-                continue
-            comm = stat[stat.index("(") + 1:stat.rindex(")")]
-            ppid = int(stat[stat.rindex(")") + 2:].split()[1])
-            children.setdefault(ppid, []).append((int(entry), comm))
-        out, todo = [], [self.proc.pid]
-        while todo:
-            for pid, comm in children.get(todo.pop(), []):
-                out.append((pid, comm))
-                todo.append(pid)
-        return out
-
-    def web_process(self):
-        pids = [pid for pid, comm in self.descendants() if comm == "WebKitWebProces"]
-        return pids[0] if len(pids) == 1 else None
-
 
 class ClickRecorder:
     """A plain X window that writes down where it was clicked and, when asked, the keys it got (xev)."""

@@ -141,8 +141,8 @@ class Owner:
 
     `runner` goes before every command it starts (sway's session runs its clients as another user)."""
 
-    def __init__(self, prefix, runner=()):
-        self.tmp = tempfile.mkdtemp(prefix=prefix)
+    def __init__(self, folder_prefix, runner=()):
+        self.tmp = tempfile.mkdtemp(prefix=folder_prefix)
         self.procs = []
         self.runner = list(runner)
         self._logs = []
@@ -181,8 +181,8 @@ class Owner:
 class PrivateSession(Owner):
     """One user's session: a home and runtime folder of its own, and its own buses once started."""
 
-    def __init__(self, prefix, env, runner=()):
-        super().__init__(prefix, runner)
+    def __init__(self, folder_prefix, env, runner=()):
+        super().__init__(folder_prefix, runner)
         self.home = os.path.join(self.tmp, "home")
         self.config = os.path.join(self.home, ".config")
         self.data = os.path.join(self.home, ".local", "share")
@@ -265,6 +265,33 @@ class Running:
 
     def alive(self):
         return self.proc.poll() is None
+
+    def descendants(self):
+        """Pids of every process below this one, with their command names."""
+        children = {}
+        for entry in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    stat = f.read()
+            except OSError:
+                continue
+            comm = stat[stat.index("(") + 1:stat.rindex(")")]
+            ppid = int(stat[stat.rindex(")") + 2:].split()[1])
+            children.setdefault(ppid, []).append((int(entry), comm))
+        out, todo = [], [self.proc.pid]
+        while todo:
+            for pid, comm in children.get(todo.pop(), []):
+                out.append((pid, comm))
+                todo.append(pid)
+        return out
+
+    def web_processes(self):
+        return [pid for pid, comm in self.descendants() if comm == "WebKitWebProces"]
+
+    def web_process(self):
+        """The one web process, or None when there is none (or more than one)."""
+        pids = self.web_processes()
+        return pids[0] if len(pids) == 1 else None
 
     def stop(self):
         stop_group(self.proc)

@@ -120,20 +120,27 @@ class Rules(DailyTest):
         self.keys("ctrl+End", "Return")
         self.type_text("news.example.org")
         # Esc asks instead of closing; the question has the keyboard, on "Keep editing".
+        card = self.card(talk)
+        x, y, w, h = card
+        footer = (x, y + h - 160, w, 160)
+        self.desktop.move(1, 1)
+        before = self.panel_pixels(app, footer)
         talk.set_mark()
         self.keys("Escape")
-        # The question sits in the card's footer, so the card's area stays as it was.
-        time.sleep(0.5)
-        self.assertIsNotNone(self.card(talk), "the card closed with unsaved changes")
-        asked = self.card(talk)
-        self.screenshot(app, "rules-unsaved", painted_at=(220, asked[1] + 3))
+        # The question is drawn in the card's footer, so the card's area stays as it was: once it shows, a card
+        # that Esc closed would have gone from the screen and from the page's areas.
+        wait_for(lambda: self.panel_pixels(app, footer) != before, "the question in the card's footer")
+        self.wait_painted(app, 220, y + 3)
+        self.assertEqual(self.card(talk), card, "the card closed with unsaved changes")
+        self.screenshot(app, "rules-unsaved", painted_at=(220, y + 3))
         # Tab to "Discard": the card closes and the saved rules are as they were.
         self.keys("Tab", "Return")
         self.wait_no_card(talk)
-        time.sleep(1)
-        rules = (self.session.state() or {}).get("rules") or {}
-        self.assertNotIn("news.example.org", rules.get("sites", []))
         self.assertEqual(sorted(talk.hits()), sorted([FROG, CORNER]))
+        # The whole state is saved with the next change: the rules in it are the ones saved before the edit.
+        self.click_rect(app, CORNER)
+        saved = self.session.wait_state(lambda s: s.get("corner") == "bl", "the corner to be saved")
+        self.assertNotIn("news.example.org", saved["rules"]["sites"])
 
 
 if __name__ == "__main__":

@@ -11,7 +11,7 @@ from unittest import mock
 from coach_support import Conversation
 from focus_support import EFFECTS_PAGE, button_centre
 from gnome_support import HEIGHT, WIDTH, GnomeTest
-from harness import DEADLINE, HERE, PANEL_W, gi_python, ostrel_binary, spawn, stop_group, wait_for
+from harness import DEADLINE, HERE, PANEL_W, gi_python, ostrel_binary, spawn, stop_group, wait_for, wait_until
 from shell_support import SHELL_HITS, SHELL_PAGE
 
 PANEL = "Ostrel"
@@ -72,16 +72,25 @@ class SharedClicks:
 
 
 class WithTheExtension(SharedClicks, GnomeTest):
-    def wait_sample(self, talk, what, **fields):
-        return talk.wait(lambda m: m.get("t") == "sample" and all(m["s"].get(k) == v for k, v in fields.items()),
-                         what)["s"]
+    def over_the_calculator(self):
+        """Ostrel on the effects page once its samples name the calculator in front."""
+        self.gnome.start_calculator()
+        app, panel = self.start_ostrel(EFFECTS_PAGE)
+        self.gnome.activate("Calculator")
+        Conversation(app).sample("the calculator in front", appId="org.gnome.Calculator")
+        return app, panel
+
+    def press(self, name, origin=(0, 0)):
+        """One of the effects page's buttons, the panel's top left at origin."""
+        x, y = button_centre(name)
+        self.gnome.click(origin[0] + x, origin[1] + y)
 
     def test_a_wayland_app_in_front_is_named_and_idle_follows_input_into_it(self):
         self.gnome.start_calculator()
         self.gnome.activate("Calculator")
         app, _ = self.start_ostrel(EFFECTS_PAGE)
         talk = Conversation(app)
-        s = self.wait_sample(talk, "a sample naming GNOME Calculator", appId="org.gnome.Calculator")
+        s = talk.sample("a sample naming GNOME Calculator", appId="org.gnome.Calculator")
         self.assertEqual((s["title"], s["app"]), ("Calculator", "Calculator"))
         talk.wait(lambda m: m.get("t") == "sample" and m["s"]["idle"] >= 2, "two seconds of rest")
         self.gnome.press("1")
@@ -137,38 +146,25 @@ class WithTheExtension(SharedClicks, GnomeTest):
         wait_for(lambda: x11_grabs() == 2, "Control+Alt+B to go back to X11")
 
     def test_a_takeover_hides_the_wayland_app_covers_the_top_bar_and_the_panel_returns(self):
-        self.gnome.start_calculator()
-        app, panel = self.start_ostrel(EFFECTS_PAGE)
-        self.gnome.activate("Calculator")
-        talk = Conversation(app)
-        self.wait_sample(talk, "the calculator in front", appId="org.gnome.Calculator")
-        x, y = button_centre("takeover")
-        self.gnome.click(panel["rect"][0] + x, panel["rect"][1] + y)
+        app, panel = self.over_the_calculator()
+        self.press("takeover", panel["rect"][:2])
         wait_for(lambda: self.gnome.window("Calculator")["minimized"], "the calculator to be minimised")
-        spread = wait_for(lambda: (lambda p: p if p["rect"] == [0, 0, WIDTH, HEIGHT] else None)(
-            self.gnome.window(PANEL)), "the panel to cover the whole monitor")
+        spread = wait_until(lambda: self.gnome.window(PANEL), lambda p: p["rect"] == [0, 0, WIDTH, HEIGHT],
+                            "the panel to cover the whole monitor")
         self.assertTrue(spread["overChrome"], spread)
         self.assertTrue(self.gnome.eval("""const ui = Main.layoutManager.uiGroup.get_children();
             return ui.indexOf(global.top_window_group) > ui.indexOf(Main.layoutManager.panelBox);"""))
-        x, y = button_centre("off")
-        self.gnome.click(x, y)
-        back = wait_for(lambda: (lambda p: p if in_corner(p) else None)(self.gnome.window(PANEL)),
-                        "the panel back in its corner")
+        self.press("off")
+        back = wait_until(lambda: self.gnome.window(PANEL), in_corner, "the panel back in its corner")
         self.assertEqual(back["rect"], panel["rect"])
         self.assertFalse(back["overChrome"])
         self.assertFalse(back["fullscreen"])
 
     def test_after_a_takeover_that_hides_nothing_the_wayland_app_has_the_keyboard_again(self):
-        self.gnome.start_calculator()
-        app, panel = self.start_ostrel(EFFECTS_PAGE)
-        self.gnome.activate("Calculator")
-        talk = Conversation(app)
-        self.wait_sample(talk, "the calculator in front", appId="org.gnome.Calculator")
-        x, y = button_centre("stay")
-        self.gnome.click(panel["rect"][0] + x, panel["rect"][1] + y)
+        app, panel = self.over_the_calculator()
+        self.press("stay", panel["rect"][:2])
         wait_for(lambda: self.gnome.window(PANEL)["focus"], "the takeover to take the keyboard")
-        x, y = button_centre("off")
-        self.gnome.click(x, y)
+        self.press("off")
         wait_for(lambda: self.gnome.window("Calculator")["focus"], "the calculator to have the keyboard back")
         self.assertFalse(self.gnome.window("Calculator")["minimized"])
 

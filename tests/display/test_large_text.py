@@ -5,11 +5,10 @@ import json
 import os
 import pwd
 import subprocess
-import time
 import unittest
 
 from coach_support import CARD_BOTTOM_GAP, CARD_W, FROG, CoachTest, centre
-from harness import PANEL_MAX_H, PANEL_W, spawn, wait_for
+from harness import PANEL_MAX_H, PANEL_W, scaled, spawn, wait_for
 from test_card_pixels import write_state
 from wayland_support import HEIGHT, WIDTH, SwayTest
 
@@ -161,8 +160,10 @@ class LargeTextOnSway(SwayTest):
         # desktop; the next one comes a second later.
         def clicked():
             self.session.pointer_click(WIDTH - width + x, HEIGHT - height + y)
-            time.sleep(1)
-            return "key" in talk.types()
+            try:
+                return wait_for(lambda: "key" in talk.types(), "the home card", timeout=scaled(1))
+            except AssertionError:
+                return False
         wait_for(clicked, "the frog to open the home card", interval=0)
 
 

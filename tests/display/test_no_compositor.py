@@ -6,7 +6,7 @@ import time
 import unittest
 
 from coach_support import CoachTest
-from harness import PROBE_HITS, DesktopTest, gi_python, spawn, stop_group, wait_for
+from harness import PROBE_HITS, DesktopTest, gi_python, scaled, spawn, stop_group, wait_for
 
 ROOT = (0x33, 0x66, 0xcc)  # the desktop beneath, painted by xsetroot
 HIT = (0x22, 0xaa, 0x55)   # the probe page's controls
@@ -127,10 +127,12 @@ class LeapWithoutCompositor(CoachTest):
                 # The page's word that the leap is over is logged as the app takes it: it may reach this
                 # test a moment after the panel took clicks again.
                 if clicks:
-                    time.sleep(0.3)
+                    try:
+                        return wait_for(over, "the leap's end to be logged", timeout=scaled(0.5), interval=0.05)
+                    except AssertionError:
+                        self.assertEqual(clicks, [], "the leap takes a click")
                 if over():
                     return True
-                self.assertEqual(clicks, [], "the leap takes a click")
                 looks.append((shape, inside))
             return len(looks) >= 6
         wait_for(look, "the leap to be drawn a few times", interval=0.1)

@@ -11,7 +11,7 @@ import time
 import unittest
 
 from coach_support import CORNER, FROG, CoachTest, Conversation, bundled_page, centre
-from harness import gi_python, spawn, stop_group, wait_for
+from harness import ClickRecorder, gi_python, spawn, stop_group, wait_for
 
 WELCOMED = {"v": 1, "welcomed": True}
 # Seconds of quiet before the page goes: short, so the test need not wait.
@@ -46,12 +46,20 @@ class PageAway(CoachTest):
                  app.web_process() is None or None, "the web process to be ended at rest")
 
     def test_the_picture_stands_in_for_the_page_and_a_click_brings_it_back(self):
+        below = ClickRecorder(self.desktop, *self.screen)
+        self.addCleanup(below.close)
         app, talk = self.start_coach(WELCOMED)
         talk.wait("rest", "the page to say it only rests", quiet=True)
         self.wait_painted(app, *centre(FROG))
-        # The page drew its last frame long before it is ended.
-        time.sleep(0.5)
-        before = self.pixels(app)
+        # The page drew its last frame long before it is ended: two pictures in a row agree.
+        last = [None]
+
+        def steady():
+            seen, last[0] = last[0], self.pixels(app)
+            return seen == last[0]
+
+        wait_for(steady, "the page to finish drawing", interval=0.1)
+        before = last[0]
         shape = self.desktop.input_shape(app.panel())
         self.assertEqual(sorted(talk.hits()), sorted([FROG, CORNER]))
         self.wait_away(app)
@@ -65,7 +73,13 @@ class PageAway(CoachTest):
         differing = sum(a != b for a, b in zip(before, after))
         self.assertEqual(differing, 0, f"{differing} bytes of the panel changed when the page went")
 
-        # A click beside the frog still passes through to the desktop.
+        # A click beside the frog passes through to the window below, and the page stays away.
+        ox, oy = app.origin()
+        self.click_panel(app, FROG[0] - 20, FROG[1] + 20)
+        wait_for(lambda: (ox + FROG[0] - 20, oy + FROG[1] + 20) in below.presses or None,
+                 "the click beside the frog to reach the window below")
+        self.assertFalse(any("bringing the page back" in line for line in app.stderr_lines))
+
         talk.set_mark()
         clicked = time.monotonic()
         self.click_panel(app, *centre(FROG))
@@ -79,29 +93,9 @@ class PageAway(CoachTest):
         print(f"\npage ready {ready * 1000:.0f} ms after the click on its picture")
 
 
-
 class PageAwayComposited(PageAway):
     """With a compositor the panel is transparent, not cut: the picture's alpha must match too."""
     compositor = ["xcompmgr", "-n"]
-
-
-def web_processes(pid):
-    """The WebKit web processes below a process."""
-    children, out, todo = {}, [], [pid]
-    for entry in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                stat = f.read()
-        except OSError:
-            continue
-        comm = stat[stat.index("(") + 1:stat.rindex(")")]
-        children.setdefault(int(stat[stat.rindex(")") + 2:].split()[1]), []).append((int(entry), comm))
-    while todo:
-        for child, comm in children.get(todo.pop(), []):
-            todo.append(child)
-            if comm == "WebKitWebProces":
-                out.append(child)
-    return out
 
 
 class OnLayerShell:
@@ -131,7 +125,7 @@ class OnLayerShell:
         time.sleep(1)
         before = self.session.screenshot()
         wait_for(lambda: any("the page rests away" in line for line in app.stderr_lines) and
-                 not web_processes(app.proc.pid) or None, "the web process to be ended at rest")
+                 not app.web_processes() or None, "the web process to be ended at rest")
         after = self.session.screenshot()
         self.assertEqual(after[:2], before[:2])
         differing = sum(a != b for a, b in zip(before[2], after[2]))
@@ -140,7 +134,7 @@ class OnLayerShell:
         self.bring_back()
         talk.wait("ready", "the page to come back")
         talk.wait("key", "the card to ask for the keyboard")
-        self.assertTrue(web_processes(app.proc.pid))
+        self.assertTrue(app.web_processes())
 
     # Sway's seat commands move and press a cursor no client hears of here,
     # and KWin passes the fake-input client's clicks to the panel only now
@@ -191,7 +185,7 @@ def gnome_test():
             time.sleep(1)
             before = self.gnome.screenshot(x, y, w, h)
             wait_for(lambda: any("the page rests away" in line for line in app.stderr_lines) and
-                     not web_processes(app.proc.pid) or None, "the web process to be ended at rest")
+                     not app.web_processes() or None, "the web process to be ended at rest")
             after = self.gnome.screenshot(x, y, w, h)
             differing = sum(a != b for a, b in zip(before[2], after[2]))
             self.assertEqual(differing, 0, f"{differing} bytes of the panel changed when the page went")
@@ -199,7 +193,7 @@ def gnome_test():
             self.gnome.click(x + centre(FROG)[0], y + centre(FROG)[1])
             talk.wait("ready", "the page to come back")
             talk.wait("key", "the home card to ask for the keyboard")
-            self.assertTrue(web_processes(app.proc.pid))
+            self.assertTrue(app.web_processes())
 
     return PageAwayOnGnome
 

@@ -12,7 +12,6 @@ import json
 import os
 import shutil
 import subprocess
-import time
 import unittest
 import xml.etree.ElementTree as ET
 
@@ -39,16 +38,17 @@ class Network:
     def __init__(self):
         self.holder = subprocess.Popen(["unshare", "--net", "--", "sh", "-c", "ip link set lo up && exec sleep 100000"],
                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, start_new_session=True)
-        ok = False
-        for _ in range(100):
+
+        def up():
             if self.holder.poll() is not None:
-                break
-            up = subprocess.run(self.run_in(["ip", "-o", "link", "show", "up"]), capture_output=True, text=True)
-            links = [line.split(":")[1].strip() for line in up.stdout.splitlines()]
-            if links == ["lo"]:
-                ok = True
-                break
-            time.sleep(0.05)
+                return "gone"
+            out = subprocess.run(self.run_in(["ip", "-o", "link", "show", "up"]), capture_output=True, text=True)
+            return "up" if [line.split(":")[1].strip() for line in out.stdout.splitlines()] == ["lo"] else None
+
+        try:
+            ok = wait_for(up, "loopback to come up alone", interval=0.05) == "up"
+        except AssertionError:
+            ok = False
         if not ok:
             err = self.holder.stderr.read().decode() if self.holder.poll() is not None else "lo never came up alone"
             self.close()

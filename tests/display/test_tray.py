@@ -55,14 +55,17 @@ class TrayItem(ShellTest):
         raw = tray.gdbus(tray.prop("Menu"), "com.canonical.dbusmenu.GetLayout", "0", "-1", "[]")
         self.assertIn("{'shortcut': <[['Control', 'q']]>, 'label': <'Quit Ostrel'>}", raw)
 
+    def hide_and_show(self, talk):
+        """Show / hide chosen twice from the tray: the page hears each choice."""
+        tray = self.tray()
+        for times in (1, 2):
+            tray.click("Show / hide your tavik")
+            talk.wait(lambda m: [x.get("menu") for x in talk.since_mark() if x.get("t") == "probe"] == ["hide"] * times,
+                      f"the page to get the menu key {times} times")
+
     def test_a_chosen_item_reaches_the_page(self):
         app, talk = self.start_shell()
-        tray = self.tray()
-        tray.click("Show / hide your tavik")
-        talk.wait("probe", "the page to get the menu key", menu="hide")
-        tray.click("Show / hide your tavik")
-        talk.wait(lambda m: [x.get("menu") for x in talk.since_mark() if x.get("t") == "probe"] == ["hide", "hide"],
-                  "the page to get the menu key again")
+        self.hide_and_show(talk)
 
     def test_the_panel_stays_over_other_always_on_top_windows_and_comes_back_over_them(self):
         app, talk = self.start_shell()
@@ -72,12 +75,7 @@ class TrayItem(ShellTest):
         above = int(cover.stdout.readline())
         wait_for(lambda: "ABOVE" in self.desktop.net_wm_state(above), "the other window to be kept above")
         self.assertTrue(self.desktop.over(panel, above), "a window mapped later covers the panel")
-        tray = self.tray()
-        tray.click("Show / hide your tavik")
-        talk.wait("probe", "the page to get the first hide", menu="hide")
-        tray.click("Show / hide your tavik")
-        talk.wait(lambda m: [x.get("menu") for x in talk.since_mark() if x.get("t") == "probe"] == ["hide", "hide"],
-                  "the page to get the second hide")
+        self.hide_and_show(talk)
         self.assertTrue(self.desktop.over(panel, above))
 
     def enabled(self, tray, label):

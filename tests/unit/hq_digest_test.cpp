@@ -58,6 +58,14 @@ const Json doing = {{"column", "doing"}};
 const Json high = {{"priority", "high"}};
 const Json critical = {{"priority", "critical"}};
 
+// Fourteen critical tasks due on one day: a list no task of lower rank enters.
+std::string fullOfCritical() {
+    std::string text;
+    for (int i = 0; i < 14; ++i)
+        text += task("t" + std::to_string(100 + i), {{"priority", "critical"}, {"due", "2026-03-10"}}) + "\n";
+    return text;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Dashboards, DigestListsTest,
     ::testing::Values(
@@ -136,6 +144,31 @@ INSTANTIATE_TEST_SUITE_P(
                           R"({"id":"t3","title":"C","priority":"high","id":7},)",
                           R"({"id":"t4","title":"D","focus":true,"focus":"yes"},)"}),
                    "", "t2"},
+        DigestCase{"EscapesSpellNamesAndValues",
+                   lines({R"({"id":"t1","title":"A","column":"do\u0069ng"},)",
+                          R"({"id":"t2","title":"B","\u0066ocus":true},)",
+                          R"({"id":"t3","title":"C","priority":"\u0063ritical"},)",
+                          R"({"id":"\u00744","title":"D","column":"doing"},)",
+                          R"({"id":"t5","title":"E","column":"doing\u0020"},)"}),
+                   "t2", "t3,t1,t4"},
+        DigestCase{"LaterIdMakesATask",
+                   lines({R"({"id":"x1","title":"A","column":"doing","id":"t1"},)",
+                          R"({"id":"proj-2","title":"B","priority":"high","id":"t2"},)",
+                          R"({"id":"t3","title":"C","focus":true,"id":"x3"},)"}),
+                   "", "t2,t1"},
+        DigestCase{"SpaceAroundColonsAndFlagsAsNumbers",
+                   lines({R"({"id":"t1","title":"A","focus" : 1},)",
+                          R"({"id":"t2","title":"B","priority" :	"high"},)",
+                          R"({"id":"t3","title":"C", "column"  :"doing" },)"}),
+                   "t1", "t2,t3"},
+        DigestCase{"AFullListStillTakesWhatRanksBeforeItsLast",
+                   fullOfCritical() +
+                       lines({task("t20", high), task("t21", {{"focus", true}}),
+                              R"({"id":"t22","title":"V","priority" : "critical","due":"2026-03-01"},)",
+                              R"({"id":"t23","title":"W","priority":"\u0063ritical","due":"2026-03-02"},)",
+                              R"({"id":"x24","title":"X","priority":"critical","id":"t24"},)",
+                              task("t25", {{"priority", "critical"}, {"due", "2026-03-11"}})}),
+                   "t21", "t22,t23,t100,t101,t102,t103,t104,t105,t106,t107,t108,t109,t110,t111"},
         DigestCase{"NumbersOfAnySize",
                    lines({R"({"id":"t1","title":"A","column":"doing","n":100000000000000000000},)",
                           R"({"id":"t2","title":"B","column":"doing","n":-1.5e300,"m":[1e-400]},)",

@@ -214,6 +214,17 @@ private:
         }
     }
 
+    // A picture of another size would show the page where it no longer is:
+    // the frog rests against the panel's bottom edge.
+    static void resized(GtkWidget*, GdkRectangle* to, GtkWebView* self) {
+        if (!self->picture_ || !self->events_.touched) return;
+        const int scale = gtk_widget_get_scale_factor(self->view_);
+        if (cairo_image_surface_get_width(self->picture_.get()) != to->width * scale ||
+            cairo_image_surface_get_height(self->picture_.get()) != to->height * scale) {
+            self->events_.touched(Touch::Resized);
+        }
+    }
+
     // The page gets the click as the pointer events a click makes, on what
     // is under it now, in CSS pixels. Sent as script rather than as input:
     // WebKit drops input that comes before the new page has drawn, and the
@@ -245,6 +256,7 @@ private:
         g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&GtkWebView::terminated), this);
         g_signal_connect_after(view_, "draw", G_CALLBACK(&GtkWebView::drawPicture), this);
         g_signal_connect(view_, "event", G_CALLBACK(&GtkWebView::pointerEvent), this);
+        g_signal_connect(view_, "size-allocate", G_CALLBACK(&GtkWebView::resized), this);
     }
 
     static void messageReceived(WebKitUserContentManager*, WebKitJavascriptResult* result, GtkWebView* self) {
