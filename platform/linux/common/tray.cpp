@@ -35,8 +35,7 @@ void freeChoice(gpointer data, GClosure*) { delete static_cast<Choice*>(data); }
 // constructor still works on both.
 AppIndicator* newIndicator() {
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    AppIndicator* indicator =
-        app_indicator_new("ostrel", "ostrel-tray", APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+    AppIndicator* indicator = app_indicator_new("ostrel", "ostrel-tray", APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
     G_GNUC_END_IGNORE_DEPRECATIONS
     // While no tray host is on the bus the library falls back to a
     // GtkStatusIcon, which lives only in an X11 system tray: on Wayland it has
