@@ -2,7 +2,6 @@
 screen is what it is without the card, with a compositor blending the panel and without one: on X11 bare,
 under xcompmgr and under xfwm4's compositor; as a layer surface on sway and KWin; through XWayland on
 GNOME with the extension on."""
-import itertools
 import json
 import os
 import pwd
@@ -287,16 +286,10 @@ class OnScreen:
             text = (panel[0] + card[0] + 40, panel[1] + card[1] + 60)
             self.click(*text)
             talk.wait("key", "the card to ask for the keyboard")
-            presses = itertools.count()
 
             # The keyboard comes to the panel through the compositor, which says nothing a test can wait
-            # for on every desktop: the key is pressed again until the card goes. sway gives a layer surface
-            # that asks for the keyboard on demand the keyboard at a press, and the panel asks only as the
-            # page takes that press: now and then the first click leaves the keyboard where it was, and a
-            # second click on the card is needed, as a person would click again.
+            # for on every desktop: the key is pressed again until the card goes.
             def escape():
-                if next(presses) == 4:
-                    self.click(*text)
                 self.escape()
                 return not welcome_card(talk)
 

@@ -52,6 +52,8 @@ class OnKwin(KwinTest):
     def test_panel_is_a_layer_surface_in_the_corner(self):
         app, talk = self.start_app()
         self.panel_in_corner(app.proc.pid, "the panel in its corner among KWin's windows")
+        # With no tray host on KWin's bus alone, the tray item waits for one without GTK complaining.
+        self.assertFalse(app.logged("CRITICAL"), app.log)
 
     def test_control_alt_b_reaches_the_page_while_a_wayland_window_has_the_keyboard(self):
         app, talk = self.start_app()

@@ -50,6 +50,8 @@ class OnSway(SwayTest):
         wait_for(lambda: self.session.focused() == "org.ostrel.Left" or None, "the left window to have the focus")
         self.session.click(x + 100, y + 20)
         self.assertEqual(self.session.focused(), "org.ostrel.Left")
+        # sway has no tray host: the tray item waits for one without GTK complaining.
+        self.assertFalse(app.logged("CRITICAL"), app.log)
 
     def test_the_bound_command_reaches_the_page_as_the_hot_key(self):
         self.session.start_terminal("org.ostrel.Probe", "keys")

@@ -1,5 +1,6 @@
 // The tray item, a StatusNotifierItem through libayatana-appindicator3, and
 // the application menu, which on Linux lives on as the panel's shortcuts.
+#include <gdk/gdkx.h>
 #include <libayatana-appindicator/app-indicator.h>
 #include <webkit2/webkit2.h>
 
@@ -34,8 +35,14 @@ void freeChoice(gpointer data, GClosure*) { delete static_cast<Choice*>(data); }
 // constructor still works on both.
 AppIndicator* newIndicator() {
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    return app_indicator_new("ostrel", "ostrel-tray", APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+    AppIndicator* indicator = app_indicator_new("ostrel", "ostrel-tray", APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
     G_GNUC_END_IGNORE_DEPRECATIONS
+    // While no tray host is on the bus the library falls back to a
+    // GtkStatusIcon, which lives only in an X11 system tray: on Wayland it has
+    // no image, and GTK asserts at its first update. There the item waits for
+    // a host to appear instead.
+    if (!GDK_IS_X11_DISPLAY(gdk_display_get_default())) APP_INDICATOR_GET_CLASS(indicator)->fallback = nullptr;
+    return indicator;
 }
 
 class TrayItem final : public StatusItem {

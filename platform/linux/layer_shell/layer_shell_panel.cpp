@@ -83,6 +83,9 @@ public:
         g_signal_connect(window_, "realize", G_CALLBACK(&LayerPanel::shapeAgain), this);
         g_signal_connect(window_, "map-event", G_CALLBACK(&LayerPanel::mapped), this);
         g_signal_connect(window_, "delete-event", G_CALLBACK(gtk_true), nullptr);
+        gtk_widget_add_events(window_, GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
+        g_signal_connect(window_, "enter-notify-event", G_CALLBACK(&LayerPanel::crossed), this);
+        g_signal_connect(window_, "leave-notify-event", G_CALLBACK(&LayerPanel::crossed), this);
         setFrame(frame);
     }
     ~LayerPanel() override {
@@ -108,11 +111,15 @@ public:
     // The compositor gives a layer surface the keyboard when it asks for it
     // on demand, and hands it back to the window below when it stops asking.
     void takeKeyboard() override {
+        keyboardWanted_ = true;
         gtk_layer_set_keyboard_mode(GTK_WINDOW(window_), GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND);
         gtk_window_present(GTK_WINDOW(window_));
     }
 
+    // Given back, the keyboard is not asked for again until the pointer
+    // comes back: a surface that kept asking would keep it.
     void returnKeyboard() override {
+        keyboardWanted_ = false;
         gtk_layer_set_keyboard_mode(GTK_WINDOW(window_), GTK_LAYER_SHELL_KEYBOARD_MODE_NONE);
     }
 
@@ -142,6 +149,20 @@ private:
         gdk_window_input_shape_combine_region(gdk, region.get(), 0, 0);
     }
 
+    // sway gives an on-demand surface the keyboard as a press lands on it,
+    // before the page has seen the press and asked: so the panel asks from
+    // the moment the pointer is over it (its input shape is its hit areas),
+    // and stops when the pointer leaves unless the page wants the keyboard.
+    // Compositors with an older layer shell have no on-demand keyboard to
+    // ask for; there the panel takes it when the page asks.
+    static gboolean crossed(GtkWidget*, GdkEventCrossing* event, LayerPanel* self) {
+        if (event->detail == GDK_NOTIFY_INFERIOR || gtk_layer_get_protocol_version() < 4) return FALSE;
+        const bool ask = event->type == GDK_ENTER_NOTIFY || self->keyboardWanted_;
+        gtk_layer_set_keyboard_mode(GTK_WINDOW(self->window_),
+                                    ask ? GTK_LAYER_SHELL_KEYBOARD_MODE_ON_DEMAND : GTK_LAYER_SHELL_KEYBOARD_MODE_NONE);
+        return FALSE;
+    }
+
     static void shapeAgain(GtkWidget*, LayerPanel* self) { self->applyShape(); }
     static gboolean mapped(GtkWidget*, GdkEvent*, LayerPanel* self) {
         self->applyShape();
@@ -150,7 +171,8 @@ private:
 
     GtkWidget* window_;
     Rect frame_;
-    ClickShape shape_;  // nothing until told otherwise: a new panel lets every click through
+    ClickShape shape_;             // nothing until told otherwise: a new panel lets every click through
+    bool keyboardWanted_ = false;  // the page asked for the keyboard and has not given it back
     PresenceWatch presence_{window_};
 };
 
