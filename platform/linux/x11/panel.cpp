@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <vector>
 
 #include "platform/linux/x11/x11.h"
@@ -41,7 +40,6 @@ XPanel::XPanel(GtkWidget* content, const Rect& frame) : window_(gtk_window_new(G
     makeTransparent(window_);
     clearOnDraw(window_);
     gtk_container_add(GTK_CONTAINER(window_), content);
-    g_signal_connect_after(content, "draw", G_CALLBACK(&XPanel::pageDrawn), this);
     g_signal_connect(window_, "realize", G_CALLBACK(&XPanel::onRealize), this);
     g_signal_connect(window_, "focus-out-event", G_CALLBACK(&XPanel::focusLost), this);
     g_signal_connect(window_, "delete-event", G_CALLBACK(gtk_true), nullptr);  // the panel is never closed
@@ -56,7 +54,6 @@ XPanel::~XPanel() {
     if (GdkFrameClock* clock = gtk_widget_get_frame_clock(window_)) g_signal_handlers_disconnect_by_data(clock, this);
     g_signal_handlers_disconnect_by_data(gtk_widget_get_screen(window_), this);
     g_signal_handlers_disconnect_by_data(window_, this);
-    if (GtkWidget* content = gtk_bin_get_child(GTK_BIN(window_))) g_signal_handlers_disconnect_by_data(content, this);
     gtk_widget_destroy(window_);
 }
 
@@ -170,55 +167,18 @@ void XPanel::applyShape() {
     if (!gdk) return;  // applied on realize
     if (shape_.mode == ClickMode::Everywhere) {
         gdk_window_input_shape_combine_region(gdk, nullptr, 0, 0);
-        cutAfterDrawing_.reset();
         cut(gdk, nullptr);
         return;
     }
     CairoRegion clicks = clickRegion();
     gdk_window_input_shape_combine_region(gdk, clicks.get(), 0, 0);
-    if (composited_) {
-        cutAfterDrawing_.reset();
-        cut(gdk, nullptr);
-        return;
-    }
     // Without a compositor the transparent pixels come out black over
-    // whatever lies beneath: the window is cut to what the page shows.
-    // The page reports its areas before it draws them, so a cut made at
-    // once shows black where a moved part is not drawn yet and cuts off
-    // where it still is: the cut waits for the page's next frame. A panel
-    // not on screen yet is cut before it shows.
+    // whatever lies beneath: the window is cut to what the page shows. The
+    // cut follows at once: X takes clicks only inside it, so a cut that
+    // waited for the page's next frame would drop clicks on a part that
+    // just moved or opened.
     CairoRegion drawn = pixelsOf(shape_.hits);
-    if (!gdk_window_is_viewable(gdk)) {
-        cutAfterDrawing_.reset();
-        cut(gdk, drawn.get());
-        return;
-    }
-    cutAfterDrawing_ = std::move(drawn);
-    framesWaited_ = 0;
-    pageDrew_ = false;
-    if (GdkFrameClock* clock = gdk_window_get_frame_clock(gdk)) {
-        gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_AFTER_PAINT);
-    }
-}
-
-// A page that reported its areas after it drew them draws nothing more:
-// a frame or two without it still brings the cut.
-void XPanel::afterPaint(GdkFrameClock* clock, XPanel* self) {
-    const bool drew = std::exchange(self->pageDrew_, false);
-    GdkWindow* gdk = gtk_widget_get_window(self->window_);
-    if (!self->cutAfterDrawing_ || !gdk) return;
-    constexpr int kFramesWithoutThePage = 2;
-    if (!drew && ++self->framesWaited_ < kFramesWithoutThePage) {
-        gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_AFTER_PAINT);
-        return;
-    }
-    cut(gdk, self->cutAfterDrawing_.get());
-    self->cutAfterDrawing_.reset();
-}
-
-gboolean XPanel::pageDrawn(GtkWidget*, cairo_t*, XPanel* self) {
-    self->pageDrew_ = true;
-    return FALSE;
+    cut(gdk, composited_ ? nullptr : drawn.get());
 }
 
 // GDK hands a window's drawn shape to the X server only when the
@@ -272,7 +232,6 @@ void XPanel::compositorChanged(GdkScreen*, XPanel* self) {
 }
 
 void XPanel::onRealize(GtkWidget*, XPanel* self) {
-    g_signal_connect(gtk_widget_get_frame_clock(self->window_), "after-paint", G_CALLBACK(&XPanel::afterPaint), self);
     self->applyShape();
     self->realized();
 }

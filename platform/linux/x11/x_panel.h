@@ -58,8 +58,6 @@ private:
     void followWithThePage();
     void applyShape();
     static void cut(GdkWindow* gdk, const cairo_region_t* region);
-    static void afterPaint(GdkFrameClock* clock, XPanel* self);
-    static gboolean pageDrawn(GtkWidget*, cairo_t*, XPanel* self);
     CairoRegion pixelsOf(const std::vector<Rect>& rects) const;
     void followCompositor();
     static void compositorChanged(GdkScreen*, XPanel* self);
@@ -75,9 +73,6 @@ private:
     Window previous_ = None;  // had the keyboard before takeKeyboard
     ClickShape shape_;        // nothing until told otherwise: a new panel lets every click through
     bool composited_ = true;
-    CairoRegion cutAfterDrawing_;  // the cut waiting for the page's next frame
-    bool pageDrew_ = false;        // the page was drawn since the last frame
-    int framesWaited_ = 0;
     PresenceWatch presence_{window_};
 };
 
