@@ -316,6 +316,12 @@ EndSection
         """Moves and clicks in one go, with no pause between the two."""
         self.run("xdotool", "mousemove", str(x), str(y), "click", "1")
 
+    def composited(self):
+        """Whether a compositing manager holds screen 0, as GTK sees it."""
+        script = ("import gi; gi.require_version('Gdk', '3.0'); from gi.repository import Gdk; "
+                  "print(Gdk.Screen.get_default().is_composited())")
+        return self.run(gi_python(), "-c", script, check=False).stdout.strip() == "True"
+
     def move(self, x, y):
         self.run("xdotool", "mousemove", "--sync", str(x), str(y))
 

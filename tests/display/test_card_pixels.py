@@ -12,7 +12,7 @@ import unittest
 
 from coach_support import CARD_BOTTOM_GAP, CARD_W, CARD_X, FROG, CoachTest, Conversation, inside
 from gnome_support import WIDTH as GNOME_WIDTH, GnomeTest
-from harness import DEADLINE, PAGES, PANEL_W, gi_python, spawn, stop_group, wait_for
+from harness import DEADLINE, PAGES, PANEL_W, spawn, stop_group, wait_for
 from wayland_support import HEIGHT, WIDTH, KwinTest, SwayTest, find_block
 
 CARDS_PAGE = os.path.join(PAGES, "cards.html")
@@ -54,12 +54,8 @@ class WithoutCompositor(CoachTest):
         if self.compositor:
             proc = spawn(self.compositor, self.session.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             self.addCleanup(stop_group, proc)
-            wait_for(self.composited, "the compositor to run")
+            wait_for(self.desktop.composited, "the compositor to run")
 
-    def composited(self):
-        script = ("import gi; gi.require_version('Gdk', '3.0'); from gi.repository import Gdk; "
-                  "print(Gdk.Screen.get_default().is_composited())")
-        return self.desktop.run(gi_python(), "-c", script, check=False).stdout.strip() == "True"
 
     def picture(self, app, name):
         """The panel's part of the screen as rgb bytes, its picture kept as name.png."""
@@ -188,7 +184,7 @@ class WithXfwm4(WithoutCompositor):
 
     def setUp(self):
         super().setUp()
-        wait_for(self.composited, "xfwm4's compositor to run")
+        wait_for(self.desktop.composited, "xfwm4's compositor to run")
 
 
 class OnScreen:
@@ -375,8 +371,7 @@ class OnSway(OnLayerShell, SwayTest):
         self.session.run("wtype", "-k", "Escape")
 
     def remote(self, action):
-        self.session.run("gdbus", "call", "--session", "--dest", "org.ostrel.Ostrel", "--object-path",
-                         "/org/ostrel/Ostrel", "--method", "org.ostrel.Ostrel.Action", action)
+        self.session.remote_action(action)
 
 
 class OnSwayScaled(OnSway):
@@ -442,9 +437,7 @@ class OnGnome(OnScreen, GnomeTest):
         self.gnome.press("Escape")
 
     def remote(self, action):
-        subprocess.run(["gdbus", "call", "--session", "--dest", "org.ostrel.Ostrel", "--object-path",
-                        "/org/ostrel/Ostrel", "--method", "org.ostrel.Ostrel.Action", action], env=self.gnome.env,
-                       capture_output=True, check=True, timeout=DEADLINE)
+        self.gnome.remote_action(action)
 
 
 if __name__ == "__main__":

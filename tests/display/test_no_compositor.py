@@ -6,7 +6,7 @@ import time
 import unittest
 
 from coach_support import CoachTest
-from harness import PROBE_HITS, DesktopTest, gi_python, scaled, spawn, stop_group, wait_for
+from harness import PROBE_HITS, DesktopTest, scaled, spawn, stop_group, wait_for
 
 ROOT = (0x33, 0x66, 0xcc)  # the desktop beneath, painted by xsetroot
 HIT = (0x22, 0xaa, 0x55)   # the probe page's controls
@@ -21,10 +21,6 @@ class NoCompositor(DesktopTest):
         out = self.desktop.run("import", "-window", "root", "-crop", f"1x1+{x}+{y}", "-depth", "8", "txt:-").stdout
         return tuple(int(v) for v in re.search(r"\((\d+),(\d+),(\d+)", out.splitlines()[-1]).groups())
 
-    def compositing(self):
-        script = ("import gi; gi.require_version('Gdk', '3.0'); from gi.repository import Gdk; "
-                  "print(Gdk.Screen.get_default().is_composited())")
-        return self.desktop.run(gi_python(), "-c", script, check=False).stdout.strip() == "True"
 
     def seen(self, app, points):
         ox, oy = app.origin()
@@ -53,7 +49,7 @@ class NoCompositor(DesktopTest):
         compositor = spawn(["xcompmgr", "-n"], self.session.env, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL)
         self.session.procs.append(compositor)
-        wait_for(self.compositing, "the compositor to run")
+        wait_for(self.desktop.composited, "the compositor to run")
         _, _, w, h = self.desktop.geometry(panel)
         wait_for(lambda: self.desktop.bounding_shape(panel) == [(0, 0, w, h)], "the whole panel again")
         # Transparent now, and drawn by the compositor: the same picture.
@@ -63,7 +59,7 @@ class NoCompositor(DesktopTest):
         self.assertEqual(self.desktop.input_shape(panel), hits)
 
         stop_group(compositor)
-        wait_for(lambda: not self.compositing(), "the compositor to stop")
+        wait_for(lambda: not self.desktop.composited(), "the compositor to stop")
         wait_for(lambda: self.desktop.bounding_shape(panel) == hits, "the panel cut again")
         # A web view that once drew composited must still draw: WebKit would leave it black.
         wait_for(lambda: self.seen(app, points) == shaped, "the controls over the desktop again")

@@ -11,7 +11,7 @@ import time
 import unittest
 
 from coach_support import CORNER, FROG, CoachTest, Conversation, bundled_page, centre
-from harness import ClickRecorder, gi_python, spawn, stop_group, wait_for
+from harness import ClickRecorder, spawn, stop_group, wait_for
 
 WELCOMED = {"v": 1, "welcomed": True}
 # Seconds of quiet before the page goes: short, so the test need not wait.
@@ -27,12 +27,8 @@ class PageAway(CoachTest):
         if self.compositor:
             proc = spawn(self.compositor, self.session.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             self.addCleanup(stop_group, proc)
-            wait_for(self.compositing, "the compositor to run")
+            wait_for(self.desktop.composited, "the compositor to run")
 
-    def compositing(self):
-        script = ("import gi; gi.require_version('Gdk', '3.0'); from gi.repository import Gdk; "
-                  "print(Gdk.Screen.get_default().is_composited())")
-        return self.desktop.run(gi_python(), "-c", script, check=False).stdout.strip() == "True"
 
     def pixels(self, app):
         """The panel's pixels on screen, raw RGB, the pointer kept off the panel."""

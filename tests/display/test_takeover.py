@@ -6,7 +6,7 @@ import time
 import unittest
 
 from focus_support import FocusTest, RootWatcher
-from harness import gi_python, scaled, spawn, wait_for
+from harness import scaled, spawn, wait_for
 
 MONITORS = [(1920, 1080), (1600, 900)]
 FRAMES = [(0, 0, 1920, 1080), (1920, 0, 1600, 900)]
@@ -158,15 +158,10 @@ class TwoMonitors(FocusTest):
         compositor = spawn(["xcompmgr", "-n"], self.session.env, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL)
         self.session.procs.append(compositor)
-        wait_for(self.compositing, "the compositor to run")
+        wait_for(self.desktop.composited, "the compositor to run")
         app, talk, xterm = self.start_on(1)
         self.flash_over_both_monitors(app)
 
-    def compositing(self):
-        """Whether some client owns the compositing manager selection of screen 0."""
-        script = ("import gi; gi.require_version('Gdk', '3.0'); from gi.repository import Gdk; "
-                  "print(Gdk.Screen.get_default().is_composited())")
-        return self.desktop.run(gi_python(), "-c", script, check=False).stdout.strip() == "True"
 
 
 if __name__ == "__main__":

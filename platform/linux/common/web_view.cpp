@@ -305,11 +305,13 @@ private:
 
 }  // namespace
 
-// The page is always composited: WebKitGTK's other way of drawing, the
-// non-composited backing store (hardware acceleration "never", or the DMABUF
-// renderer turned off), blends each update over the last one in the 2.46 to
-// 2.50 releases, so on a transparent panel whatever the page stops drawing
-// stays on screen and every repainted shadow grows darker. Without a GPU the
+// The page is composited wherever a compositor blends the panel: WebKitGTK's
+// other way of drawing, the non-composited backing store (hardware
+// acceleration "never", or the DMABUF renderer turned off), blends each
+// update over the last one in the 2.46 to 2.50 releases, so on a transparent
+// panel whatever the page stops drawing stays on screen and every repainted
+// shadow grows darker. Only the X11 panel without a compositor draws the
+// other way, opaque and cut to the page's areas, where that cannot show. Without a GPU the
 // page is painted by Skia on the CPU rather than through llvmpipe. The
 // composited page needs GL in this process as well as in the web process:
 // with GDK's GL or EGL kept from it, WebKit falls back to that other way.
