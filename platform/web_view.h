@@ -19,8 +19,9 @@ enum class Touch {
     // The desktop gave the picture the keyboard, as KWin does for a click it
     // then does not pass on to the picture.
     Focused,
-    // Not the user: the panel changed size, and the page lays itself out anew.
-    Resized,
+    // Not the user: the panel changed its size or how it draws the page,
+    // and the page lays itself out and draws anew.
+    Changed,
 };
 
 // What the web view reports back. Each runs on the main loop.

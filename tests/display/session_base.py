@@ -288,6 +288,10 @@ class Running:
     def web_processes(self):
         return [pid for pid, comm in self.descendants() if comm == "WebKitWebProces"]
 
+    def webkit_processes(self):
+        """Every WebKit helper process of Ostrel's: the web process, the network process, any other."""
+        return [pid for pid, comm in self.descendants() if comm.startswith("WebKit")]
+
     def web_process(self):
         """The one web process, or None when there is none (or more than one)."""
         pids = self.web_processes()

@@ -1,4 +1,5 @@
-"""While only the tavik rests the page's web process is ended and a still picture stands in for it.
+"""While only the tavik rests the page's web and network processes are ended and a still picture stands
+in for the page.
 
 The picture must be the page's pixels and take clicks exactly where the page
 did; a click on the frog brings the page back and opens what the frog opens.
@@ -39,7 +40,7 @@ class PageAway(CoachTest):
 
     def wait_away(self, app):
         wait_for(lambda: any("the page rests away" in line for line in app.stderr_lines) and
-                 app.web_process() is None or None, "the web process to be ended at rest")
+                 not app.webkit_processes() or None, "the web and network processes to be ended at rest")
 
     def test_the_picture_stands_in_for_the_page_and_a_click_brings_it_back(self):
         below = ClickRecorder(self.desktop, *self.screen)
@@ -121,7 +122,7 @@ class OnLayerShell:
         time.sleep(1)
         before = self.session.screenshot()
         wait_for(lambda: any("the page rests away" in line for line in app.stderr_lines) and
-                 not app.web_processes() or None, "the web process to be ended at rest")
+                 not app.webkit_processes() or None, "the web and network processes to be ended at rest")
         after = self.session.screenshot()
         self.assertEqual(after[:2], before[:2])
         differing = sum(a != b for a, b in zip(before[2], after[2]))
@@ -181,7 +182,7 @@ def gnome_test():
             time.sleep(1)
             before = self.gnome.screenshot(x, y, w, h)
             wait_for(lambda: any("the page rests away" in line for line in app.stderr_lines) and
-                     not app.web_processes() or None, "the web process to be ended at rest")
+                     not app.webkit_processes() or None, "the web and network processes to be ended at rest")
             after = self.gnome.screenshot(x, y, w, h)
             differing = sum(a != b for a, b in zip(before[2], after[2]))
             self.assertEqual(differing, 0, f"{differing} bytes of the panel changed when the page went")

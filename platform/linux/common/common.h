@@ -16,13 +16,21 @@
 #include "platform/linux/common/session.h"
 #include "platform/platform.h"
 
+typedef struct _WebKitWebView WebKitWebView;
+
 namespace ostrel::linux_desktop {
 
 std::unique_ptr<MainLoop> makeMainLoop();
 std::unique_ptr<Screens> makeScreens();
 std::unique_ptr<Desktop> makeDesktop();
 std::unique_ptr<WebView> makeWebView(WebViewConfig config);
+// The page's place in a panel: the widget the panel holds.
 GtkWidget* widgetOf(WebView& view);
+// The web view in the page's place, or none while the page is away.
+WebKitWebView* webViewIn(GtkWidget* content);
+// Opaque on black, drawn without compositing, or transparent and composited
+// (XPanel::followWithThePage says when); a change starts a new web process.
+void drawPageOpaque(GtkWidget* content, bool opaque);
 // How many of the panel's own (GDK logical) pixels a CSS pixel of the page
 // takes: WebKit zooms the whole page by the desktop's text scale.
 double contentScale(GtkWidget* content);
@@ -83,9 +91,9 @@ std::unique_ptr<Speech> makeSpeech();
 // News of sleep and wake from logind on the system bus.
 std::unique_ptr<SleepWatch> makeSleepWatch();
 
-// The tray and the main menu; the shortcuts go to the window holding the web view.
+// The tray and the main menu; the shortcuts go to the window holding the page.
 std::unique_ptr<Menus> makeMenus(const std::filesystem::path& iconDir);
-void attachShortcuts(Menus& menus, GtkWidget* webView);
+void attachShortcuts(Menus& menus, GtkWidget* page);
 std::unique_ptr<Dialogs> makeDialogs();
 // GNOME keeps the switch in its own settings, on Wayland and on X11.
 std::unique_ptr<Accessibility> makeAccessibility(Session session);

@@ -147,16 +147,16 @@ public:
         install();
     }
 
-    void attachShortcuts(GtkWidget* webView) {
-        webView_ = webView;
+    void attachShortcuts(GtkWidget* page) {
+        page_ = page;
         install();
     }
 
 private:
-    // The menu's key equivalents become accelerators of the window holding the web view.
+    // The menu's key equivalents become accelerators of the window holding the page.
     void install() {
-        if (!webView_) return;
-        GtkWidget* window = gtk_widget_get_toplevel(webView_);
+        if (!page_) return;
+        GtkWidget* window = gtk_widget_get_toplevel(page_);
         if (!GTK_IS_WINDOW(window)) return;
         detach();
         window_ = window;
@@ -191,7 +191,7 @@ private:
 
     void runShortcut(const MenuItem& item) {
         if (auto command = editingCommand(item.action)) {
-            webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(webView_), *command);
+            if (WebKitWebView* view = webViewIn(page_)) webkit_web_view_execute_editing_command(view, *command);
         } else if (chosen_) {
             chosen_(item);
         }
@@ -201,7 +201,7 @@ private:
     std::vector<Menu> shortcuts_;
     MenuChoice chosen_;
     MenuChoice shortcut_ = [this](const MenuItem& item) { runShortcut(item); };
-    GtkWidget* webView_ = nullptr;
+    GtkWidget* page_ = nullptr;
     GtkWidget* window_ = nullptr;
     GObjectPtr<GtkAccelGroup> accel_;
 };
@@ -210,6 +210,6 @@ private:
 
 std::unique_ptr<Menus> makeMenus(const std::filesystem::path& iconDir) { return std::make_unique<GtkMenus>(iconDir); }
 
-void attachShortcuts(Menus& menus, GtkWidget* webView) { static_cast<GtkMenus&>(menus).attachShortcuts(webView); }
+void attachShortcuts(Menus& menus, GtkWidget* page) { static_cast<GtkMenus&>(menus).attachShortcuts(page); }
 
 }  // namespace ostrel::linux_desktop

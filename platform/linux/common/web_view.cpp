@@ -38,76 +38,113 @@ constexpr double kMemoryCheckSeconds = 300;
 // byte at a time every few seconds, which at rest costs Ostrel as much CPU as
 // a whole tray app; a page this small has little to give back under
 // pressure, and the web process still weighs its own memory (above).
-WebKitWebContext* pageContext() {
-    static WebKitWebContext* context = [] {
-        g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", FALSE);
-        g_autoptr(WebKitMemoryPressureSettings) memory = webkit_memory_pressure_settings_new();
-        webkit_memory_pressure_settings_set_poll_interval(memory, kMemoryCheckSeconds);
-        auto* made =
-            WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", memory, nullptr));
-        webkit_web_context_set_cache_model(made, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-        return made;
-    }();
-    return context;
+WebKitWebContext* newPageContext() {
+    static const bool monitorOff = g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", FALSE);
+    (void)monitorOff;
+    g_autoptr(WebKitMemoryPressureSettings) memory = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_poll_interval(memory, kMemoryCheckSeconds);
+    auto* made = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", memory, nullptr));
+    webkit_web_context_set_cache_model(made, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    return made;
 }
 
+// The page's place in the panel holds a web view while the page is there.
+// While it is away, the web view goes with its context: WebKit ends the
+// network process only with the last context, and that process alone weighs
+// as much as a fifth of a resting Ostrel. The place stays, drawing the
+// page's picture and taking its clicks, and a new web view comes into it when
+// the page comes back; what the panel sets on the page (its settings, its
+// background) is kept here and given to each.
 class GtkWebView final : public WebView {
 public:
-    explicit GtkWebView(WebViewConfig config) : events_(std::move(config.events)) {
-        WebKitUserContentManager* ucm = webkit_user_content_manager_new();
-        // Connected before registering, or the first messages could be missed.
-        g_signal_connect(ucm, "script-message-received::tavik", G_CALLBACK(&GtkWebView::messageReceived), this);
-        webkit_user_content_manager_register_script_message_handler(ucm, "tavik");
-        GObjectPtr<WebKitWebsitePolicies> policies(webkit_website_policies_new_with_policies("autoplay",
-                                                                                             WEBKIT_AUTOPLAY_ALLOW,
-                                                                                             nullptr));
-        view_ = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", pageContext(), "user-content-manager", ucm,
-                                        "website-policies", policies.get(), nullptr));
-        g_object_ref_sink(view_);
-        g_object_unref(ucm);
-        configure();
-        setBootScript(config.bootScript);
+    explicit GtkWebView(WebViewConfig config)
+        : events_(std::move(config.events)),
+          bootScript_(std::move(config.bootScript)),
+          settings_(webkit_settings_new()),
+          place_(gtk_event_box_new()) {
+        g_object_ref_sink(place_);
+        g_object_set_data(G_OBJECT(place_), kPageKey, this);
+        // Below the web view, so the page takes its own input; alone, it takes the picture's.
+        gtk_event_box_set_visible_window(GTK_EVENT_BOX(place_), FALSE);
+        gtk_widget_add_events(place_, GDK_POINTER_MOTION_MASK | GDK_SCROLL_MASK | GDK_TOUCH_MASK |
+                                          GDK_FOCUS_CHANGE_MASK);
+        webkit_settings_set_enable_developer_extras(settings_.get(), TRUE);
+        webkit_settings_set_allow_file_access_from_file_urls(settings_.get(), TRUE);
+        webkit_settings_set_media_playback_requires_user_gesture(settings_.get(), FALSE);
+        g_signal_connect_after(place_, "draw", G_CALLBACK(&GtkWebView::drawPicture), this);
+        g_signal_connect(place_, "event", G_CALLBACK(&GtkWebView::pointerEvent), this);
+        g_signal_connect(place_, "size-allocate", G_CALLBACK(&GtkWebView::resized), this);
+        makeView();
         g_debug("web rendering: %s", g_getenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING") ? "cpu" : "gpu");
     }
     ~GtkWebView() override {
         if (pictureGoes_) g_source_remove(pictureGoes_);
         g_cancellable_cancel(drawn_.get());
-        g_signal_handlers_disconnect_by_data(view_, this);
-        g_signal_handlers_disconnect_by_data(manager(), this);
-        g_object_unref(view_);
+        dropView();
+        g_signal_handlers_disconnect_by_data(place_, this);
+        g_object_set_data(G_OBJECT(place_), kPageKey, nullptr);
+        g_object_unref(place_);
     }
 
-    GtkWidget* widget() const { return view_; }
+    static GtkWebView* in(GtkWidget* content) {
+        return content ? static_cast<GtkWebView*>(g_object_get_data(G_OBJECT(content), kPageKey)) : nullptr;
+    }
+
+    GtkWidget* widget() const { return place_; }
+    WebKitWebView* view() const { return view_ ? WEBKIT_WEB_VIEW(view_) : nullptr; }
+    WebKitSettings* settings() const { return settings_.get(); }
+
+    // A page drawn some other way starts again in a new web process; a page
+    // away comes back with it when it does.
+    void setOpaque(bool opaque) {
+        background_ = GdkRGBA{0, 0, 0, opaque ? 1.0 : 0.0};
+        const auto policy = opaque ? WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER
+                                   : WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS;
+        const bool changed = webkit_settings_get_hardware_acceleration_policy(settings_.get()) != policy;
+        webkit_settings_set_hardware_acceleration_policy(settings_.get(), policy);
+        if (!view_) {
+            if (changed && picture_ && events_.touched) events_.touched(Touch::Changed);
+            return;
+        }
+        webkit_web_view_set_background_color(view(), &background_);
+        if (changed && webkit_web_view_get_uri(view())) webkit_web_view_terminate_web_process(view());
+    }
 
     void setBootScript(const std::string& source) override {
-        WebKitUserContentManager* ucm = manager();
-        webkit_user_content_manager_remove_all_scripts(ucm);
-        WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
-                                                          nullptr);
-        webkit_user_content_manager_add_script(ucm, script);
-        webkit_user_script_unref(script);
+        bootScript_ = source;
+        if (view_) addBootScript();
     }
 
     void loadFile(const std::filesystem::path& file) override {
         g_autofree char* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
-        if (uri) webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_), uri);
+        if (!uri) return;
+        uri_ = uri;
+        makeView();
+        webkit_web_view_load_uri(view(), uri);
     }
 
-    void reloadFromOrigin() override { webkit_web_view_reload_bypass_cache(WEBKIT_WEB_VIEW(view_)); }
+    // A page away has no web view to reload: a new one loads what the last had.
+    void reloadFromOrigin() override {
+        if (view_) {
+            webkit_web_view_reload_bypass_cache(view());
+        } else if (!uri_.empty()) {
+            makeView();
+            webkit_web_view_load_uri(view(), uri_.c_str());
+        }
+    }
 
     void evaluate(const std::string& script) override {
-        webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view_), script.c_str(), -1, nullptr, nullptr, nullptr,
-                                            nullptr, nullptr);
+        if (!view_) return;
+        webkit_web_view_evaluate_javascript(view(), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
     }
 
     // The picture is the web view's own drawing of the page as it shows now,
     // so its pixels are the ones on screen; the panel's window and its click
     // shape stay as they are, so it takes clicks where the page did.
     bool endProcess() override {
-        GdkWindow* window = gtk_widget_get_window(view_);
-        const int width = gtk_widget_get_allocated_width(view_), height = gtk_widget_get_allocated_height(view_);
-        if (!window || !gtk_widget_is_drawable(view_) || width < 1 || height < 1) return false;
+        GdkWindow* window = gtk_widget_get_window(place_);
+        const int width = gtk_widget_get_allocated_width(place_), height = gtk_widget_get_allocated_height(place_);
+        if (!view_ || !window || !gtk_widget_is_drawable(view_) || width < 1 || height < 1) return false;
         const int scale = gdk_window_get_scale_factor(window);
         Surface picture(gdk_window_create_similar_image_surface(window, CAIRO_FORMAT_ARGB32, width * scale,
                                                                 height * scale, scale));
@@ -115,9 +152,16 @@ public:
         gtk_widget_draw(view_, cr);
         cairo_destroy(cr);
         if (cairo_surface_status(picture.get()) != CAIRO_STATUS_SUCCESS) return false;
+        // The keyboard goes from the web view to its place, so that the desktop
+        // giving it to the panel is still heard; no picture is up to hear it move.
+        if (gtk_widget_is_focus(view_)) {
+            gtk_widget_set_can_focus(place_, TRUE);
+            gtk_widget_grab_focus(place_);
+        }
         picture_ = std::move(picture);
         started_ = false;
-        webkit_web_view_terminate_web_process(WEBKIT_WEB_VIEW(view_));
+        dropView();
+        gtk_widget_queue_draw(place_);
         return true;
     }
 
@@ -126,19 +170,66 @@ public:
     // never draws a frame would leave the picture up, so it goes within a
     // second anyway.
     void pageBack() override {
-        if (!picture_) return;
+        if (!picture_ || !view_) return;
         started_ = true;
         if (auto at = std::exchange(click_, std::nullopt)) replay(*at);
         constexpr guint kLongestWait = 1000;  // ms
         if (!pictureGoes_) pictureGoes_ = g_timeout_add(kLongestWait, &GtkWebView::pictureTimedOut, this);
         webkit_web_view_call_async_javascript_function(
-            WEBKIT_WEB_VIEW(view_),
-            "return new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(true))));", -1, nullptr,
-            nullptr, nullptr, drawn_.get(), &GtkWebView::pageDrawn, this);
+            view(), "return new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(true))));", -1,
+            nullptr, nullptr, nullptr, drawn_.get(), &GtkWebView::pageDrawn, this);
     }
 
 private:
     using Surface = UniqueCPtr<cairo_surface_t, cairo_surface_destroy>;
+    static constexpr const char* kPageKey = "ostrel-page";
+
+    void makeView() {
+        if (view_) return;
+        context_.reset(newPageContext());
+        WebKitUserContentManager* ucm = webkit_user_content_manager_new();
+        // Connected before registering, or the first messages could be missed.
+        g_signal_connect(ucm, "script-message-received::tavik", G_CALLBACK(&GtkWebView::messageReceived), this);
+        webkit_user_content_manager_register_script_message_handler(ucm, "tavik");
+        GObjectPtr<WebKitWebsitePolicies> policies(webkit_website_policies_new_with_policies("autoplay",
+                                                                                             WEBKIT_AUTOPLAY_ALLOW,
+                                                                                             nullptr));
+        view_ = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "user-content-manager",
+                                        ucm, "settings", settings_.get(), "website-policies", policies.get(),
+                                        nullptr));
+        g_object_ref_sink(view_);
+        g_object_unref(ucm);
+        webkit_web_view_set_background_color(view(), &background_);
+        g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkWebView::decidePolicy), this);
+        g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&GtkWebView::terminated), this);
+        // While the picture shows, the web view's input is the picture's too.
+        g_signal_connect(view_, "event", G_CALLBACK(&GtkWebView::pointerEvent), this);
+        addBootScript();
+        gtk_container_add(GTK_CONTAINER(place_), view_);
+        gtk_widget_show(view_);
+        // The place only holds the keyboard while it has no web view to give it to.
+        if (gtk_widget_is_focus(place_)) gtk_widget_grab_focus(view_);
+        gtk_widget_set_can_focus(place_, FALSE);
+    }
+
+    void dropView() {
+        if (!view_) return;
+        g_signal_handlers_disconnect_by_data(view_, this);
+        g_signal_handlers_disconnect_by_data(manager(), this);
+        gtk_container_remove(GTK_CONTAINER(place_), view_);
+        g_object_unref(std::exchange(view_, nullptr));
+        context_.reset();
+    }
+
+    void addBootScript() {
+        WebKitUserContentManager* ucm = manager();
+        webkit_user_content_manager_remove_all_scripts(ucm);
+        WebKitUserScript* script = webkit_user_script_new(bootScript_.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                                          nullptr);
+        webkit_user_content_manager_add_script(ucm, script);
+        webkit_user_script_unref(script);
+    }
 
     // Cancelled when this view goes; any other answer, an error included, is the page's.
     static void pageDrawn(GObject* view, GAsyncResult* result, gpointer data) {
@@ -162,7 +253,7 @@ private:
         pictureGoes_ = 0;
         if (!picture_) return;
         picture_.reset();
-        gtk_widget_queue_draw(view_);
+        gtk_widget_queue_draw(place_);
     }
 
     // Drawn over whatever the web view drew, replacing it: the new page's
@@ -218,10 +309,10 @@ private:
     // the frog rests against the panel's bottom edge.
     static void resized(GtkWidget*, GdkRectangle* to, GtkWebView* self) {
         if (!self->picture_ || !self->events_.touched) return;
-        const int scale = gtk_widget_get_scale_factor(self->view_);
+        const int scale = gtk_widget_get_scale_factor(self->place_);
         if (cairo_image_surface_get_width(self->picture_.get()) != to->width * scale ||
             cairo_image_surface_get_height(self->picture_.get()) != to->height * scale) {
-            self->events_.touched(Touch::Resized);
+            self->events_.touched(Touch::Changed);
         }
     }
 
@@ -230,7 +321,7 @@ private:
     // WebKit drops input that comes before the new page has drawn, and the
     // page can take the click as soon as it has started.
     void replay(Point at) {
-        const double scale = contentScale(view_);
+        const double scale = contentScale(place_);
         g_autofree char* script = g_strdup_printf(
             "(function(x,y){var e=document.elementFromPoint(x,y);if(!e)return;"
             "var o={bubbles:true,cancelable:true,composed:true,clientX:x,clientY:y,button:0,isPrimary:true,"
@@ -242,21 +333,7 @@ private:
     }
 
     WebKitUserContentManager* manager() const {
-        return webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(view_));
-    }
-
-    void configure() {
-        WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view_));
-        webkit_settings_set_enable_developer_extras(settings, TRUE);
-        webkit_settings_set_allow_file_access_from_file_urls(settings, TRUE);
-        webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
-        const GdkRGBA clear{0, 0, 0, 0};
-        webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view_), &clear);
-        g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkWebView::decidePolicy), this);
-        g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&GtkWebView::terminated), this);
-        g_signal_connect_after(view_, "draw", G_CALLBACK(&GtkWebView::drawPicture), this);
-        g_signal_connect(view_, "event", G_CALLBACK(&GtkWebView::pointerEvent), this);
-        g_signal_connect(view_, "size-allocate", G_CALLBACK(&GtkWebView::resized), this);
+        return webkit_web_view_get_user_content_manager(view());
     }
 
     static void messageReceived(WebKitUserContentManager*, WebKitJavascriptResult* result, GtkWebView* self) {
@@ -295,7 +372,13 @@ private:
     }
 
     WebViewEvents events_;
-    GtkWidget* view_ = nullptr;
+    std::string bootScript_;
+    std::string uri_;  // the page's file, as last loaded
+    GObjectPtr<WebKitSettings> settings_;
+    GtkWidget* place_;             // the panel's child: a GtkEventBox drawing nothing of its own
+    GdkRGBA background_{0, 0, 0, 0};
+    GObjectPtr<WebKitWebContext> context_;
+    GtkWidget* view_ = nullptr;    // in place_ while the page is there
     Surface picture_;             // shown in the page's place while the page is away or coming back
     std::optional<Point> click_;  // where the picture was pressed, for the page once it is back
     bool started_ = false;        // the page behind the picture has started
@@ -323,19 +406,28 @@ std::unique_ptr<WebView> makeWebView(WebViewConfig config) { return std::make_un
 
 GtkWidget* widgetOf(WebView& view) { return static_cast<GtkWebView&>(view).widget(); }
 
+WebKitWebView* webViewIn(GtkWidget* content) {
+    GtkWebView* page = GtkWebView::in(content);
+    return page ? page->view() : nullptr;
+}
+
+void drawPageOpaque(GtkWidget* content, bool opaque) {
+    if (GtkWebView* page = GtkWebView::in(content)) page->setOpaque(opaque);
+}
+
 // WebKit multiplies its zoom level by the text scale, GTK's font resolution
 // over 96 dpi (Xft.dpi, or GNOME's text-scaling-factor through it), unless
 // only text is zoomed; GDK_SCALE and a compositor's fractional scale lie
-// below logical pixels and need nothing here.
+// below logical pixels and need nothing here. Ostrel never zooms the page, so
+// while it is away, with no web view, the zoom is WebKit's own 1.
 double contentScale(GtkWidget* content) {
-    if (!content || !WEBKIT_IS_WEB_VIEW(content)) return 1;
-    auto* view = WEBKIT_WEB_VIEW(content);
-    double scale = webkit_web_view_get_zoom_level(view);
+    GtkWebView* page = GtkWebView::in(content);
+    if (!page) return 1;
+    WebKitWebView* view = page->view();
+    double scale = view ? webkit_web_view_get_zoom_level(view) : 1;
     int dpi = 0;
     g_object_get(gtk_widget_get_settings(content), "gtk-xft-dpi", &dpi, nullptr);
-    if (dpi > 0 && !webkit_settings_get_zoom_text_only(webkit_web_view_get_settings(view))) {
-        scale *= dpi / (96.0 * 1024);
-    }
+    if (dpi > 0 && !webkit_settings_get_zoom_text_only(page->settings())) scale *= dpi / (96.0 * 1024);
     return scale > 0 ? scale : 1;
 }
 

@@ -9,7 +9,6 @@
 #include <X11/extensions/shape.h>
 #include <gdk/gdkx.h>
 #include <unistd.h>
-#include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <cmath>
@@ -146,21 +145,7 @@ void XPanel::returnKeyboard() {
 // same blending keeps that black when a compositor comes and the page
 // turns transparent in the web process that drew it: the panel would stay
 // a black box over the desktop. So a change either way starts a new one.
-void XPanel::followWithThePage() {
-    GtkWidget* content = gtk_bin_get_child(GTK_BIN(window_));
-    if (!content || !WEBKIT_IS_WEB_VIEW(content)) return;
-    auto* view = WEBKIT_WEB_VIEW(content);
-    const GdkRGBA background{0, 0, 0, composited_ ? 0.0 : 1.0};
-    webkit_web_view_set_background_color(view, &background);
-    WebKitSettings* settings = webkit_web_view_get_settings(view);
-    const auto policy = composited_ ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
-                                    : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
-    const bool changed = webkit_settings_get_hardware_acceleration_policy(settings) != policy;
-    webkit_settings_set_hardware_acceleration_policy(settings, policy);
-    if (changed && webkit_web_view_get_uri(view)) {
-        webkit_web_view_terminate_web_process(view);
-    }
-}
+void XPanel::followWithThePage() { drawPageOpaque(gtk_bin_get_child(GTK_BIN(window_)), !composited_); }
 
 void XPanel::applyShape() {
     GdkWindow* gdk = gtk_widget_get_window(window_);
