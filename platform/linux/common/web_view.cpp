@@ -39,8 +39,7 @@ constexpr double kMemoryCheckSeconds = 300;
 // a whole tray app; a page this small has little to give back under
 // pressure, and the web process still weighs its own memory (above).
 WebKitWebContext* newPageContext() {
-    static const bool monitorOff = g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", FALSE);
-    (void)monitorOff;
+    [[maybe_unused]] static const bool monitorOff = g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", FALSE);
     g_autoptr(WebKitMemoryPressureSettings) memory = webkit_memory_pressure_settings_new();
     webkit_memory_pressure_settings_set_poll_interval(memory, kMemoryCheckSeconds);
     auto* made = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", memory, nullptr));
@@ -51,10 +50,10 @@ WebKitWebContext* newPageContext() {
 // The page's place in the panel holds a web view while the page is there.
 // While it is away, the web view goes with its context: WebKit ends the
 // network process only with the last context, and that process alone weighs
-// as much as a fifth of a resting Ostrel. The place stays, drawing the
-// page's picture and taking its clicks, and a new web view comes into it when
-// the page comes back; what the panel sets on the page (its settings, its
-// background) is kept here and given to each.
+// about 12 MiB, more than a quarter of what a resting Ostrel weighed with it.
+// The place stays, drawing the page's picture and taking its clicks, and a
+// new web view comes into it when the page comes back; what the panel sets on
+// the page (its settings, its background) is kept here and given to each.
 class GtkWebView final : public WebView {
 public:
     explicit GtkWebView(WebViewConfig config)
@@ -66,8 +65,8 @@ public:
         g_object_set_data(G_OBJECT(place_), kPageKey, this);
         // Below the web view, so the page takes its own input; alone, it takes the picture's.
         gtk_event_box_set_visible_window(GTK_EVENT_BOX(place_), FALSE);
-        gtk_widget_add_events(place_, GDK_POINTER_MOTION_MASK | GDK_SCROLL_MASK | GDK_TOUCH_MASK |
-                                          GDK_FOCUS_CHANGE_MASK);
+        gtk_widget_add_events(place_,
+                              GDK_POINTER_MOTION_MASK | GDK_SCROLL_MASK | GDK_TOUCH_MASK | GDK_FOCUS_CHANGE_MASK);
         webkit_settings_set_enable_developer_extras(settings_.get(), TRUE);
         webkit_settings_set_allow_file_access_from_file_urls(settings_.get(), TRUE);
         webkit_settings_set_media_playback_requires_user_gesture(settings_.get(), FALSE);
@@ -103,7 +102,7 @@ public:
         const bool changed = webkit_settings_get_hardware_acceleration_policy(settings_.get()) != policy;
         webkit_settings_set_hardware_acceleration_policy(settings_.get(), policy);
         if (!view_) {
-            if (changed && picture_ && events_.touched) events_.touched(Touch::Changed);
+            if (changed && events_.touched) events_.touched(Touch::Changed);
             return;
         }
         webkit_web_view_set_background_color(view(), &background_);
@@ -119,8 +118,7 @@ public:
         g_autofree char* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
         if (!uri) return;
         uri_ = uri;
-        makeView();
-        webkit_web_view_load_uri(view(), uri);
+        loadLast();
     }
 
     // A page away has no web view to reload: a new one loads what the last had.
@@ -128,8 +126,7 @@ public:
         if (view_) {
             webkit_web_view_reload_bypass_cache(view());
         } else if (!uri_.empty()) {
-            makeView();
-            webkit_web_view_load_uri(view(), uri_.c_str());
+            loadLast();
         }
     }
 
@@ -195,8 +192,7 @@ private:
                                                                                              WEBKIT_AUTOPLAY_ALLOW,
                                                                                              nullptr));
         view_ = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "user-content-manager",
-                                        ucm, "settings", settings_.get(), "website-policies", policies.get(),
-                                        nullptr));
+                                        ucm, "settings", settings_.get(), "website-policies", policies.get(), nullptr));
         g_object_ref_sink(view_);
         g_object_unref(ucm);
         webkit_web_view_set_background_color(view(), &background_);
@@ -210,6 +206,11 @@ private:
         // The place only holds the keyboard while it has no web view to give it to.
         if (gtk_widget_is_focus(place_)) gtk_widget_grab_focus(view_);
         gtk_widget_set_can_focus(place_, FALSE);
+    }
+
+    void loadLast() {
+        makeView();
+        webkit_web_view_load_uri(view(), uri_.c_str());
     }
 
     void dropView() {
@@ -332,9 +333,7 @@ private:
         g_debug("the click on the page's picture goes to the page");
     }
 
-    WebKitUserContentManager* manager() const {
-        return webkit_web_view_get_user_content_manager(view());
-    }
+    WebKitUserContentManager* manager() const { return webkit_web_view_get_user_content_manager(view()); }
 
     static void messageReceived(WebKitUserContentManager*, WebKitJavascriptResult* result, GtkWebView* self) {
         JSCValue* value = webkit_javascript_result_get_js_value(result);
@@ -375,10 +374,10 @@ private:
     std::string bootScript_;
     std::string uri_;  // the page's file, as last loaded
     GObjectPtr<WebKitSettings> settings_;
-    GtkWidget* place_;             // the panel's child: a GtkEventBox drawing nothing of its own
+    GtkWidget* place_;  // the panel's child: a GtkEventBox drawing nothing of its own
     GdkRGBA background_{0, 0, 0, 0};
     GObjectPtr<WebKitWebContext> context_;
-    GtkWidget* view_ = nullptr;    // in place_ while the page is there
+    GtkWidget* view_ = nullptr;   // in place_ while the page is there
     Surface picture_;             // shown in the page's place while the page is away or coming back
     std::optional<Point> click_;  // where the picture was pressed, for the page once it is back
     bool started_ = false;        // the page behind the picture has started
